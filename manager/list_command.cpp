@@ -1,0 +1,35 @@
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "manager_paths.h"
+#include "program_map.h"
+#include "utf8.h"
+
+void PrintUsage() {
+  printf("\nZelk-Plus - zelk 启动器管理工具\n\n");
+  printf("用法:\n");
+  printf("  zelk-plus <exe路径>              添加 exe（自动命名）\n");
+  printf("  zelk-plus <exe路径> --name <名>  添加 exe（自定义名称）\n");
+  printf("  zelk-plus --list                 列出所有已注册程序\n");
+  printf("  zelk-plus --remove <名称>        移除已注册程序\n");
+  printf("  zelk-plus --help                 显示帮助\n\n");
+  printf("示例:\n");
+  printf("  zelk-plus D:\\tools\\myapp.exe\n");
+  printf("  zelk-plus D:\\tools\\myapp.exe --name myapp\n");
+}
+
+int RunListCommand() {
+  ProgramMap map;
+  if (!LoadProgramMap(kMapFile, map)) {
+    printf("无法读取 %s\n", ToUtf8(kMapFile).c_str());
+    return 1;
+  }
+  // One write for the whole list: a large map prints as fast as a small one.
+  std::string text = "\n已注册 " + std::to_string(map.size()) + " 个程序:\n\n";
+  for (const ProgramEntry& entry : map) {
+    text += "  " + ToUtf8(entry.name) + "\n    -> " + ToUtf8(entry.path) + "\n";
+  }
+  fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}

@@ -1,0 +1,34 @@
+// zelk-plus: registers programs under short names for the zelk launcher.
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "console.h"
+
+namespace {
+
+int Dispatch(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    PrintUsage();
+    return 1;
+  }
+  const wchar_t* command = argv[1];
+  if (wcscmp(command, L"--help") == 0 || wcscmp(command, L"-h") == 0) {
+    PrintUsage();
+    return 0;
+  }
+  if (wcscmp(command, L"--list") == 0 || wcscmp(command, L"-l") == 0) return RunListCommand();
+  if ((wcscmp(command, L"--remove") == 0 || wcscmp(command, L"-r") == 0) && argc >= 3)
+    return RunRemoveCommand(argv[2]);
+  return RunAddCommand(command, std::vector<std::wstring>(argv + 2, argv + argc));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  SetUpConsole();
+  const int code = Dispatch(argc, argv);
+  ClosingPause();
+  return code;
+}

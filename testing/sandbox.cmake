@@ -1,0 +1,33 @@
+# Test plumbing: every test runs under Wine in a sandbox under the build tree,
+# made fresh by the first test of a run and stopped by the last.
+set(ZELK_SANDBOX ${CMAKE_BINARY_DIR}/sandbox)
+configure_file(${CMAKE_SOURCE_DIR}/testing/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+add_test(NAME sandbox_setup COMMAND ${CMAKE_SOURCE_DIR}/testing/sandbox.sh setup ${ZELK_SANDBOX})
+set_tests_properties(sandbox_setup PROPERTIES FIXTURES_SETUP sandbox)
+add_test(NAME sandbox_teardown COMMAND ${CMAKE_SOURCE_DIR}/testing/sandbox.sh teardown ${ZELK_SANDBOX})
+set_tests_properties(sandbox_teardown PROPERTIES FIXTURES_CLEANUP sandbox)
+
+# What a user would unpack into the base directory, staged at D:\stage.
+add_test(NAME sandbox_install
+         COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${ZELK_SANDBOX}/drive_d/stage)
+set_tests_properties(sandbox_install PROPERTIES FIXTURES_SETUP installed FIXTURES_REQUIRED sandbox)
+
+# A GoogleTest program for the target, run by ctest under Wine.
+function(zelk_add_unit_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${ZELK_WARNINGS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox)
+endfunction()
+
+# An end-to-end test: runs the installed programs in the one fixed base
+# directory, so these tests take turns.
+function(zelk_add_e2e_test name)
+  zelk_add_unit_test(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE zelk_e2e_support)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "sandbox;installed" RESOURCE_LOCK base_dir)
+endfunction()
