@@ -4,9 +4,7 @@
 
 #include <cstdio>
 
-void SetUpConsole() {
-  SetConsoleOutputCP(CP_UTF8);
-}
+void SetUpConsole() { SetConsoleOutputCP(CP_UTF8); }
 
 void ClosingPause() {
   printf("\n按 Enter 键退出...");

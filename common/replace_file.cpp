@@ -14,8 +14,8 @@ bool WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
   bool ok = bytes.size() == size && WriteFile(file, bytes.data(), size, &written, nullptr) &&
             written == size && FlushFileBuffers(file);
   CloseHandle(file);
-  ok = ok && MoveFileExW(temp.c_str(), path.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  ok = ok &&
+       MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) DeleteFileW(temp.c_str());
   return ok;
 }

@@ -11,13 +11,15 @@ namespace {
 std::wstring TestDir() {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  std::wstring dir = std::wstring(temp) + L"replace_file_test_" + std::to_wstring(GetCurrentProcessId());
+  std::wstring dir =
+      std::wstring(temp) + L"replace_file_test_" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(dir.c_str(), nullptr);
   return dir;
 }
 
 std::string Read(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "<missing>";
   char buffer[256];
   DWORD read = 0;

@@ -24,9 +24,7 @@ std::wstring UndoBackslashDoubling(std::wstring path) {
   return path;
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -75,7 +73,8 @@ bool ParseProgramMap(const std::string& text, ProgramMap& map) {
 
     ProgramEntry entry;
     entry.name = FromUtf8(body.substr(keyOpen + 1, keyClose - keyOpen - 1));
-    entry.path = UndoBackslashDoubling(FromUtf8(body.substr(valueOpen + 1, valueClose - valueOpen - 1)));
+    entry.path =
+        UndoBackslashDoubling(FromUtf8(body.substr(valueOpen + 1, valueClose - valueOpen - 1)));
     map.push_back(entry);
 
     pos = valueClose + 1;

@@ -11,13 +11,15 @@ namespace {
 std::wstring TestFile(const wchar_t* name) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  std::wstring dir = std::wstring(temp) + L"program_map_test_" + std::to_wstring(GetCurrentProcessId());
+  std::wstring dir =
+      std::wstring(temp) + L"program_map_test_" + std::to_wstring(GetCurrentProcessId());
   CreateDirectoryW(dir.c_str(), nullptr);
   return dir + L"\\" + name;
 }
 
 std::string Read(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "<missing>";
   std::string bytes(GetFileSize(file, nullptr), '\0');
   DWORD read = 0;
@@ -39,7 +41,8 @@ std::wstring Show(const ProgramMap& map) {
   return out;
 }
 
-const ProgramMap kWorkedExample = {{L"myapp", L"D:\\tools\\myapp.exe"}, {L"工具", L"C:\\tools\\a.exe"}};
+const ProgramMap kWorkedExample = {{L"myapp", L"D:\\tools\\myapp.exe"},
+                                   {L"工具", L"C:\\tools\\a.exe"}};
 const char kWorkedExampleBytes[] =
     "{\n"
     "    \"myapp\": \"D:\\\\tools\\\\myapp.exe\",\n"

@@ -37,7 +37,8 @@ TEST_F(ZelkPlusTest, UsageForNoArgumentAndHelp) {
     const wchar_t* arguments;
     int exitCode;
   };
-  for (const Case& c : {Case{L"", 1}, Case{L" -h", 0}, Case{L" --help", 0}, Case{L" -h --list", 0}}) {
+  for (const Case& c :
+       {Case{L"", 1}, Case{L" -h", 0}, Case{L" --help", 0}, Case{L" -h --list", 0}}) {
     std::string output;
     EXPECT_EQ(Run(c.arguments, output), c.exitCode) << ToUtf8(c.arguments);
     EXPECT_EQ(output, Crlf(kUsage) + kClosingPrompt) << ToUtf8(c.arguments);

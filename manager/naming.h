@@ -1,0 +1,16 @@
+// Names under which programs are registered: cleaned of blanks, path, shell
+// and punctuation characters, and made unique against the map file.
+#pragma once
+
+#include <string>
+
+#include "manager_paths.h"
+
+// Never empty, no leading, trailing or doubled "-", no separator character.
+std::wstring SanitizeName(const std::wstring& text);
+
+// The name for a new entry of `fullPath`: from `customName` when it is not
+// empty, else from the file name with a parent-folder prefix on a clash; a
+// numeric suffix makes it unique. Reads `mapFile`, never writes it.
+std::wstring MakeEntryName(const std::wstring& fullPath, const std::wstring& customName,
+                           const std::wstring& mapFile = kMapFile);
