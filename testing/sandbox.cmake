@@ -10,9 +10,9 @@ set_tests_properties(sandbox_setup PROPERTIES FIXTURES_SETUP sandbox)
 add_test(NAME sandbox_teardown COMMAND ${CMAKE_SOURCE_DIR}/testing/sandbox.sh teardown ${ZELK_SANDBOX})
 set_tests_properties(sandbox_teardown PROPERTIES FIXTURES_CLEANUP sandbox)
 
-# What a user would unpack into the base directory, staged at D:\stage.
+# The release archive, unpacked at D:\stage as a user would unpack it.
 add_test(NAME sandbox_install
-         COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${ZELK_SANDBOX}/drive_d/stage)
+         COMMAND ${CMAKE_SOURCE_DIR}/testing/stage.sh ${CMAKE_BINARY_DIR} ${ZELK_SANDBOX}/drive_d/stage)
 set_tests_properties(sandbox_install PROPERTIES FIXTURES_SETUP installed FIXTURES_REQUIRED sandbox)
 
 # A GoogleTest program for the target, run by ctest under Wine.
