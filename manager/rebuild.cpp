@@ -1,0 +1,45 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+#include "fixed_values.h"
+#include "rebuild.h"
+
+namespace {
+
+// cmd.exe runs the chain only while each step succeeds, so a missing base
+// directory stops it before the compiler runs.
+const wchar_t kCommandTemplate[] =
+    L"cmd /c \"set TMP=" ZELK_COMPILER_TMP_W L"&& set TEMP=" ZELK_COMPILER_TMP_W
+    L"&& cd /d %ls&& \"%ls\" -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole "
+    L"-O2 -s\"";
+const size_t kCommandSize = 2048;
+const DWORD kCompileWaitMs = 60000;
+
+}  // namespace
+
+bool RebuildLauncher() {
+  wchar_t command[kCommandSize];
+  if (swprintf(command, kCommandSize, kCommandTemplate, ZELK_BASE_DIR_W, ZELK_GXX_W) < 0)
+    return false;
+  CreateDirectoryW(ZELK_COMPILER_TMP_W, nullptr);
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &process)) {
+    printf("无法启动 g++ (错误: %lu)\n", GetLastError());
+    return false;
+  }
+  // A compiler that outlasts the wait is left to finish on its own.
+  WaitForSingleObject(process.hProcess, kCompileWaitMs);
+  DWORD code = STILL_ACTIVE;
+  const bool known = GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return known && code == 0;
+}
