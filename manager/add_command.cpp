@@ -6,18 +6,108 @@
 #include <vector>
 
 #include "commands.h"
+#include "data_source.h"
+#include "manager_paths.h"
+#include "naming.h"
+#include "program_map.h"
+#include "rebuild.h"
 #include "utf8.h"
 
+namespace {
+
+// The last complete "--name x" or "-n x" pair wins; everything else is ignored.
+std::wstring CustomName(const std::vector<std::wstring>& options) {
+  std::wstring name;
+  for (size_t i = 0; i < options.size(); ++i) {
+    if ((options[i] == L"--name" || options[i] == L"-n") && i + 1 < options.size()) {
+      name = options[i + 1];
+      ++i;
+    }
+  }
+  return name;
+}
+
+bool HasExeSuffix(const std::wstring& path) {
+  return path.size() > 4 && _wcsicmp(path.c_str() + path.size() - 4, L".exe") == 0;
+}
+
+// Sized from the system's answer: long-path aware, so no 260-character cut.
+std::wstring FullPath(const std::wstring& path) {
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  while (size > 0) {
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, &buffer[0], nullptr);
+    if (length == 0) break;
+    if (length < size) return buffer.substr(0, length);
+    size = length;
+  }
+  return path;
+}
+
+// Missing or zero-length is the state before the first registration.
+bool MapFileIsAbsentOrEmpty() {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(kMapFile, GetFileExInfoStandard, &data)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  return data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+}
+
+}  // namespace
+
 int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& options) {
-  (void)options;
-  if (GetFileAttributesW(exePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  const std::wstring customName = CustomName(options);
+  const DWORD attributes = GetFileAttributesW(exePath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
     printf("文件不存在: %s\n", ToUtf8(exePath).c_str());
     return 1;
   }
-  if (exePath.size() <= 4 || _wcsicmp(exePath.c_str() + exePath.size() - 4, L".exe") != 0) {
+  // A folder named like a program cannot be started by the launcher.
+  if (!HasExeSuffix(exePath) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     printf("非 .exe 文件: %s\n", ToUtf8(exePath).c_str());
     return 1;
   }
-  // Registration itself arrives with the add command.
-  return 1;
+  const std::wstring path = FullPath(exePath);
+  const std::wstring name = MakeEntryName(path, customName);
+
+  ProgramMap map;
+  if (!LoadProgramMap(kMapFile, map) && !MapFileIsAbsentOrEmpty()) {
+    printf("无法读取 JSON。\n");
+    return 1;
+  }
+  for (const ProgramEntry& entry : map) {
+    if (_wcsicmp(entry.path.c_str(), path.c_str()) == 0) {
+      printf("该程序已注册为: %s\n", ToUtf8(entry.name).c_str());
+      return 0;
+    }
+  }
+  map.push_back(ProgramEntry{name, path});
+  const std::string nameText = ToUtf8(name);
+  printf("添加: %s\n  -> %s\n\n", nameText.c_str(), ToUtf8(path).c_str());
+
+  ShowProgress(0, 3, "正在开始...");
+  if (!SaveProgramMap(kMapFile, map)) {
+    printf("写入 JSON 失败。\n");
+    return 1;
+  }
+  ShowProgress(1, 3, "JSON 已更新");
+  Sleep(100);
+  if (!WriteDataSource(kDataSourceFile, map)) {
+    printf("写入 CPP 数据文件失败。\n");
+    return 1;
+  }
+  ShowProgress(2, 3, "CPP 已生成");
+  Sleep(100);
+  ShowProgress(2, 3, "正在编译 zelk.exe ...");
+  if (RebuildLauncher()) {
+    ShowProgress(3, 3, "zelk.exe 已重编");
+    printf("\n");
+  } else {
+    printf("\n警告: zelk.exe 编译失败，请手动执行。\n");
+    printf(
+        "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
+  }
+  printf("\n现在可以用 zelk %s 启动!\n", nameText.c_str());
+  return 0;
 }
