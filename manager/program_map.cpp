@@ -14,14 +14,17 @@ void AppendEscapedPath(const std::string& path, std::string& out) {
   }
 }
 
-// The writer doubles every backslash of a path; undo exactly that.
-std::wstring UndoBackslashDoubling(std::wstring path) {
-  size_t pos = 0;
-  while ((pos = path.find(L"\\\\", pos)) != std::wstring::npos) {
-    path.erase(pos, 1);
-    pos += 1;
+// The writer doubles every backslash of a path; undo exactly that, left to
+// right, so a run of 2k + 1 backslashes becomes k + 1. One pass: a hostile
+// file with a megabyte of backslashes must not take quadratic time.
+std::wstring UndoBackslashDoubling(const std::wstring& path) {
+  std::wstring out;
+  out.reserve(path.size());
+  for (size_t i = 0; i < path.size(); ++i) {
+    out += path[i];
+    if (path[i] == L'\\' && i + 1 < path.size() && path[i + 1] == L'\\') ++i;
   }
-  return path;
+  return out;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
