@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "console.h"
+#include "run_lock.h"
 
 namespace {
 
@@ -19,9 +20,16 @@ int Dispatch(int argc, wchar_t** argv) {
     return 0;
   }
   if (wcscmp(command, L"--list") == 0 || wcscmp(command, L"-l") == 0) return RunListCommand();
-  if ((wcscmp(command, L"--remove") == 0 || wcscmp(command, L"-r") == 0) && argc >= 3)
-    return RunRemoveCommand(argv[2]);
-  return RunAddCommand(command, std::vector<std::wstring>(argv + 2, argv + argc));
+  // Adds and removes change the map: one such run at a time.
+  void* lock = AcquireRunLock();
+  int code = 0;
+  if ((wcscmp(command, L"--remove") == 0 || wcscmp(command, L"-r") == 0) && argc >= 3) {
+    code = RunRemoveCommand(argv[2]);
+  } else {
+    code = RunAddCommand(command, std::vector<std::wstring>(argv + 2, argv + argc));
+  }
+  ReleaseRunLock(lock);
+  return code;
 }
 
 }  // namespace
