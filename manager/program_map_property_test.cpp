@@ -12,7 +12,7 @@
 namespace {
 
 // Bytes that matter to the scanner, and some that matter to UTF-8.
-const std::string kAlphabet = std::string("{}\":,\\ \r\n\tab5\xFF\xC3\xE5\xB7\xA5", 20) + '\0';
+const std::string kAlphabet = std::string("{}\":,\\ \r\n\tab5\xFF\xC3\xE5\xB7\xA5") + '\0';
 
 std::string RandomText(std::mt19937& random, size_t maxLength) {
   std::string text(std::uniform_int_distribution<size_t>(0, maxLength)(random), ' ');

@@ -29,6 +29,7 @@ int RunUnixCommand(const std::vector<std::string>& argv, const std::wstring& win
   std::vector<std::string> shell = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir};
   shell.insert(shell.end(), argv.begin(), argv.end());
   std::vector<char*> pointers;
+  pointers.reserve(shell.size() + 1);
   for (std::string& arg : shell) pointers.push_back(&arg[0]);
   pointers.push_back(nullptr);
   return static_cast<int>(spawn(pointers.data(), 1));
