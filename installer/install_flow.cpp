@@ -1,0 +1,57 @@
+#include "install_flow.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "profile.h"
+#include "user_path.h"
+#include "utf8.h"
+
+namespace {
+
+bool IsDirectory(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+std::wstring AbsolutePath(const std::wstring& path) {
+  if (path.empty()) return path;
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  while (size != 0) {
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0) break;
+    if (length < size) {
+      full.resize(length);
+      return full;
+    }
+    size = length;
+  }
+  return path;
+}
+
+int RunInstallation(const std::wstring& target) {
+  printf("\n=== Zelk-Path 安装 ===\n\n");
+  // A relative entry on Path would follow whatever folder the user stands in.
+  const std::wstring directory = AbsolutePath(target);
+  if (!IsDirectory(directory)) {
+    printf("错误: 目录不存在: %s\n", ToUtf8(directory).c_str());
+    return 1;
+  }
+  const bool pathChanged = AddToUserPath(directory);
+  const bool profileChanged = AddProfileFunctions();
+  printf("\n========================\n");
+  if (pathChanged || profileChanged) {
+    printf("安装完成! 请重新打开终端。\n\n");
+    printf("然后就可以使用:\n");
+    printf("  zelk              列出所有程序\n");
+    printf("  zelk <名称>        启动程序\n");
+    printf("  zelk-plus <exe>   添加新程序\n");
+  } else {
+    printf("zelk 已安装，无需重复操作。\n");
+  }
+  return 0;
+}

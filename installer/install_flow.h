@@ -1,0 +1,14 @@
+// The installation run: the banner, the target directory checked and made
+// absolute, the Path step, the profile step, the rule and the closing text
+// that says whether anything changed.
+#pragma once
+
+#include <string>
+
+// `target` as the user typed it; returns the exit code (1 when it is not an
+// existing directory).
+int RunInstallation(const std::wstring& target);
+
+// `path` made absolute against the current directory; unchanged when that
+// cannot be done.
+std::wstring AbsolutePath(const std::wstring& path);

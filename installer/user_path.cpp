@@ -1,0 +1,92 @@
+#include "user_path.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "path_membership.h"
+#include "utf8.h"
+
+namespace {
+
+enum class ReadResult { kFound, kMissing, kUnreadable };
+
+// The value exactly as stored: no expansion, whatever its length.
+ReadResult ReadStoredPath(HKEY key, std::wstring& value, DWORD& type) {
+  DWORD size = 0;
+  LONG status = RegQueryValueExW(key, L"Path", nullptr, &type, nullptr, &size);
+  if (status == ERROR_FILE_NOT_FOUND) return ReadResult::kMissing;
+  std::vector<BYTE> data;
+  // Another program may lengthen the value between the size query and the read.
+  while (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) {
+    data.assign(size + sizeof(wchar_t), 0);
+    DWORD got = static_cast<DWORD>(data.size());
+    status = RegQueryValueExW(key, L"Path", nullptr, &type, data.data(), &got);
+    if (status == ERROR_SUCCESS) {
+      size = got;
+      break;
+    }
+    if (status == ERROR_MORE_DATA) size = got;
+  }
+  if (status == ERROR_FILE_NOT_FOUND) return ReadResult::kMissing;
+  if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+    return ReadResult::kUnreadable;
+  }
+  value.assign(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
+  while (!value.empty() && value.back() == L'\0') value.pop_back();
+  return ReadResult::kFound;
+}
+
+void BroadcastEnvironmentChange() {
+  // A hung window is skipped and every other one gets at most five seconds.
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                      SMTO_ABORTIFHUNG, 5000, nullptr);
+}
+
+}  // namespace
+
+std::wstring ExtendedPathValue(const std::wstring& stored, const std::wstring& directory) {
+  if (PathListHas(stored, directory)) return stored;
+  std::wstring value = stored;
+  if (!value.empty() && value.back() != L';') value += L';';
+  return value + directory;
+}
+
+bool AddToUserPath(const std::wstring& directory) {
+  const std::string shown = ToUtf8(directory);
+  if (PathListHas(ReadInheritedPath(), directory)) {
+    printf("zelk 已在 PATH 中: %s\n", shown.c_str());
+    return false;
+  }
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
+      ERROR_SUCCESS) {
+    printf("无法打开注册表。\n");
+    return false;
+  }
+  std::wstring stored;
+  DWORD type = REG_EXPAND_SZ;
+  const ReadResult read = ReadStoredPath(key, stored, type);
+  if (read == ReadResult::kUnreadable) {
+    RegCloseKey(key);
+    printf("无法读取用户 PATH。\n");
+    return false;
+  }
+  if (read == ReadResult::kMissing) {
+    stored.clear();
+    type = REG_EXPAND_SZ;
+  }
+  const std::wstring value = ExtendedPathValue(stored, directory);
+  const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+  const LONG written =
+      RegSetValueExW(key, L"Path", 0, type, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+  RegCloseKey(key);
+  if (written != ERROR_SUCCESS) {
+    printf("写入注册表失败。\n");
+    return false;
+  }
+  BroadcastEnvironmentChange();
+  printf("已将 zelk 添加到用户 PATH: %s\n", shown.c_str());
+  return true;
+}

@@ -1,0 +1,54 @@
+// zelk-path: puts a directory on the user's Path and the zelk functions into
+// the PowerShell profile, or reports whether both are in place.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "base_dir.h"
+#include "console.h"
+#include "install_flow.h"
+#include "path_membership.h"
+#include "profile.h"
+#include "utf8.h"
+
+namespace {
+
+int PrintUsage() {
+  printf("\nZelk-Path - 一键将 zelk 加入系统 PATH\n\n");
+  printf("用法:\n");
+  printf("  zelk-path              添加默认目录到 PATH\n");
+  printf("  zelk-path <目录>       添加指定目录到 PATH\n");
+  printf("  zelk-path --check      检查当前 PATH 状态\n\n");
+  printf("默认目录: %s\n", ToUtf8(kBaseDir).c_str());
+  return 0;
+}
+
+// Reads only: the inherited Path and whether the profile file exists.
+int RunStatusReport() {
+  const bool onPath = PathListHas(ReadInheritedPath(), kBaseDir);
+  printf("zelk 目录在 PATH 中: %s\n", onPath ? "是" : "否");
+  std::wstring profile;
+  const bool configured =
+      GetProfilePath(profile) && GetFileAttributesW(profile.c_str()) != INVALID_FILE_ATTRIBUTES;
+  printf("PowerShell profile: %s\n", configured ? "已配置" : "未配置");
+  return 0;
+}
+
+int Dispatch(int argc, wchar_t** argv) {
+  if (argc < 2) return RunInstallation(kBaseDir);
+  const wchar_t* first = argv[1];
+  if (wcscmp(first, L"--help") == 0 || wcscmp(first, L"-h") == 0) return PrintUsage();
+  if (wcscmp(first, L"--check") == 0) return RunStatusReport();
+  return RunInstallation(first);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  SetUpConsole();
+  const int code = Dispatch(argc, argv);
+  ClosingPause();
+  return code;
+}
