@@ -1,0 +1,290 @@
+// The add command as a user runs it: registering, the progress bar, the
+// rebuilt launcher, and every way the command can stop or fail.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base_dir.h"
+#include "command_e2e.h"
+#include "data_source.h"
+#include "e2e_support.h"
+#include "manager_paths.h"
+#include "program_map.h"
+#include "utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::wstring kApp = std::wstring(kProgramDir) + L"\\myapp.exe";
+const std::wstring kLauncher = std::wstring(kBaseDir) + L"\\zelk.exe";
+const std::string kOldLauncher = "old launcher";
+
+std::string Added(const std::string& name, const std::wstring& path) {
+  return Crlf("添加: " + name + "\n  -> " + ToUtf8(path) + "\n\n");
+}
+
+const std::string kBarsUpToCompile = Bar(0, "正在开始...") + Bar(1, "JSON 已更新") +
+                                     Bar(2, "CPP 已生成") + Bar(2, "正在编译 zelk.exe ...");
+
+const std::string kRebuildWarning = Crlf(
+    "\n警告: zelk.exe 编译失败，请手动执行。\n"
+    "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
+
+std::string Ready(const std::string& name) {
+  return Crlf("\n现在可以用 zelk " + name + " 启动!\n") + kClosingPrompt;
+}
+
+class AddCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetBaseDir();
+    std::error_code ignored;
+    fs::remove_all(fs::path(kProgramDir), ignored);
+    fs::create_directories(fs::path(kProgramDir));
+    MakeProgram(kApp);
+    ClearCompilerLog();
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    RestoreCmd();
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    startDir_ = current;
+  }
+
+  void TearDown() override {
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    SetCurrentDirectoryW(startDir_.c_str());
+    RestoreCmd();
+  }
+
+  // Everything a completed add leaves when its rebuild failed.
+  void ExpectStaleLauncher(const ProgramMap& map) {
+    EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(map));
+    EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource(map));
+    EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
+  }
+
+  std::wstring startDir_;
+};
+
+TEST_F(AddCommandTest, FirstRegistrationRebuildsTheLauncher) {
+  ASSERT_FALSE(FileExists(kMapFile));
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + Bar(3, "zelk.exe 已重编") +
+                        Crlf("\n") + Ready("myapp"));
+
+  EXPECT_EQ(ReadFileBytes(kMapFile),
+            "{\n    \"myapp\": \"D:\\\\zelk-command-test\\\\myapp.exe\"\n}");
+  EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource({{L"myapp", kApp}}));
+  EXPECT_EQ(CompilerLog(), ExpectedCompilerCall());
+
+  // The new launcher starts the program by its name and passes the rest on.
+  ASSERT_TRUE(FileExists(kLauncher));
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" myapp -h", "\n", output), 0);
+  EXPECT_NE(output.find("Zelk-Plus - zelk 启动器管理工具"), std::string::npos) << output;
+}
+
+TEST_F(AddCommandTest, NameOptions) {
+  struct Case {
+    const wchar_t* options;
+    const char* name;
+  };
+  const Case cases[] = {
+      {L" --name a --name b", "b"},
+      {L" --name", "myapp"},
+      {L" extra --name x", "x"},
+      {L" -n \"My Tool!\"", "My-Tool"},
+  };
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
+  for (const Case& c : cases) {
+    ResetBaseDir();
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(kApp + c.options, output), 0) << c.name;
+    EXPECT_EQ(output.substr(0, Added(c.name, kApp).size()), Added(c.name, kApp));
+    EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap({{FromUtf8(c.name), kApp}}));
+  }
+}
+
+TEST_F(AddCommandTest, PathsAreStoredInFull) {
+  // A relative path longer than 260 characters once made full.
+  std::wstring deep;
+  for (int i = 0; i < 5; ++i) deep += std::wstring(60, static_cast<wchar_t>(L'a' + i)) + L"\\";
+  fs::create_directories(fs::path(std::wstring(kProgramDir) + L"\\" + deep));
+  MakeProgram(std::wstring(kProgramDir) + L"\\" + deep + L"deep.exe");
+  MakeProgram(std::wstring(kProgramDir) + L"\\Tool.EXE");
+
+  struct Case {
+    std::wstring typed;
+    std::wstring stored;
+    const char* name;
+  };
+  const Case cases[] = {
+      {L"myapp.exe", kApp, "myapp"},
+      {L".\\sub\\..\\Tool.EXE", std::wstring(kProgramDir) + L"\\Tool.EXE", "Tool"},
+      {deep + L"deep.exe", std::wstring(kProgramDir) + L"\\" + deep + L"deep.exe", "deep"},
+  };
+  ASSERT_GT(cases[2].stored.size(), 260u);
+  ASSERT_TRUE(SetCurrentDirectoryW(kProgramDir));
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
+  for (const Case& c : cases) {
+    ResetBaseDir();
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(L"\"" + c.typed + L"\"", output), 0) << ToUtf8(c.typed);
+    EXPECT_EQ(output.substr(0, Added(c.name, c.stored).size()), Added(c.name, c.stored));
+    EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap({{FromUtf8(c.name), c.stored}}));
+  }
+}
+
+TEST_F(AddCommandTest, RefusedPathsWriteNothing) {
+  const std::wstring text = std::wstring(kProgramDir) + L"\\notes.txt";
+  const std::wstring folder = std::wstring(kProgramDir) + L"\\folder.exe";
+  const std::wstring missing = std::wstring(kProgramDir) + L"\\missing.exe";
+  WriteFileBytes(text, "notes");
+  fs::create_directories(fs::path(folder));
+  struct Case {
+    std::wstring path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {missing, "文件不存在: " + ToUtf8(missing) + "\n"},
+      {text, "非 .exe 文件: " + ToUtf8(text) + "\n"},
+      {folder, "非 .exe 文件: " + ToUtf8(folder) + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(c.path, output), 1) << c.message;
+    EXPECT_EQ(output, Crlf(c.message) + kClosingPrompt);
+  }
+  EXPECT_FALSE(FileExists(kMapFile));
+  EXPECT_FALSE(FileExists(kDataSourceFile));
+  EXPECT_FALSE(FileExists(kLauncher));
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+TEST_F(AddCommandTest, UnreadableMapIsLeftAsItWas) {
+  for (const char* map : {"{\n    \"a\": \"b\"\n", " \n"}) {
+    WriteFileBytes(kMapFile, map);
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(kApp, output), 1);
+    EXPECT_EQ(output, Crlf("无法读取 JSON。\n") + kClosingPrompt);
+    EXPECT_EQ(ReadFileBytes(kMapFile), map);
+  }
+  EXPECT_FALSE(FileExists(kDataSourceFile));
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+TEST_F(AddCommandTest, RegisteredPathGivesItsStoredName) {
+  const std::string map = "{\n    \"MyApp\": \"D:\\\\ZELK-COMMAND-TEST\\\\MYAPP.EXE\"\n}";
+  WriteFileBytes(kMapFile, map);
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, Crlf("该程序已注册为: MyApp\n") + kClosingPrompt);
+  EXPECT_EQ(ReadFileBytes(kMapFile), map);
+  EXPECT_FALSE(FileExists(kDataSourceFile));
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+TEST_F(AddCommandTest, EmptyMapFileIsAFirstRegistration) {
+  WriteFileBytes(kMapFile, "");
+  WriteFileBytes(kLauncher, kOldLauncher);
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + kRebuildWarning + Ready("myapp"));
+  ExpectStaleLauncher({{L"myapp", kApp}});
+}
+
+TEST_F(AddCommandTest, MapThatCannotBeWritten) {
+  struct Case {
+    const char* map;
+    DWORD shareMode;
+  };
+  // A reader lets the map be read but not replaced; a holder that allows
+  // nobody blocks even the read, which an empty map does not need.
+  const Case cases[] = {
+      {"{\n    \"other\": \"C:\\\\other.exe\"\n}", FILE_SHARE_READ},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(kMapFile, c.map);
+    HANDLE held = HoldOpen(kMapFile, c.shareMode);
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(kApp, output), 1);
+    CloseHandle(held);
+    EXPECT_EQ(output, Added("myapp", kApp) + Bar(0, "正在开始...") + Crlf("写入 JSON 失败。\n") +
+                          kClosingPrompt);
+    EXPECT_EQ(ReadFileBytes(kMapFile), c.map);
+  }
+  EXPECT_FALSE(FileExists(kDataSourceFile));
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+TEST_F(AddCommandTest, DataSourceThatCannotBeWritten) {
+  WriteFileBytes(kDataSourceFile, "old table");
+  WriteFileBytes(kLauncher, kOldLauncher);
+  HANDLE held = HoldOpen(kDataSourceFile, 0);
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 1);
+  CloseHandle(held);
+  EXPECT_EQ(output, Added("myapp", kApp) + Bar(0, "正在开始...") + Bar(1, "JSON 已更新") +
+                        Crlf("写入 CPP 数据文件失败。\n") + kClosingPrompt);
+  EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap({{L"myapp", kApp}}));
+  EXPECT_EQ(ReadFileBytes(kDataSourceFile), "old table");
+  EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+TEST_F(AddCommandTest, FailedCompileStillCompletes) {
+  const std::wstring mainSource = std::wstring(kBaseDir) + L"\\zelk_main.cpp";
+  for (bool brokenSource : {false, true}) {
+    ResetBaseDir();
+    ClearCompilerLog();
+    WriteFileBytes(kLauncher, kOldLauncher);
+    if (brokenSource) {
+      WriteFileBytes(mainSource, "#error broken on purpose\n");
+    } else {
+      SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
+    }
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + kRebuildWarning + Ready("myapp"));
+    ExpectStaleLauncher({{L"myapp", kApp}});
+    EXPECT_EQ(CompilerLog(), ExpectedCompilerCall());
+  }
+}
+
+TEST_F(AddCommandTest, CompilerThatCannotBeStarted) {
+  WriteFileBytes(kLauncher, kOldLauncher);
+  HideCmd();
+  std::string output;
+  const int code = RunZelkPlus(kApp, output);
+  RestoreCmd();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + Crlf("无法启动 g++ (错误: 2)\n") +
+                        kRebuildWarning + Ready("myapp"));
+  ExpectStaleLauncher({{L"myapp", kApp}});
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+// Takes over a minute: run on demand (ctest -C Slow -L slow).
+TEST_F(AddCommandTest, DISABLED_CompilerThatOutlastsTheWait) {
+  WriteFileBytes(kLauncher, kOldLauncher);
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:65");
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + kRebuildWarning + Ready("myapp"));
+  ExpectStaleLauncher({{L"myapp", kApp}});
+
+  // The compiler was left running and still writes the launcher later.
+  for (int i = 0; i < 120 && ReadFileBytes(kLauncher) == kOldLauncher; ++i) Sleep(500);
+  Sleep(1000);
+  EXPECT_NE(ReadFileBytes(kLauncher), kOldLauncher);
+  EXPECT_EQ(CompilerLog(), ExpectedCompilerCall());
+}
+
+}  // namespace

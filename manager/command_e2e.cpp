@@ -1,0 +1,56 @@
+#include "command_e2e.h"
+
+#include <gtest/gtest.h>
+
+#include "base_dir.h"
+#include "e2e_support.h"
+#include "fixed_values.h"
+#include "rebuild.h"
+#include "utf8.h"
+
+namespace {
+
+const wchar_t kCmd[] = L"C:\\windows\\system32\\cmd.exe";
+const wchar_t kHiddenCmd[] = L"C:\\windows\\system32\\cmd.exe.hidden";
+
+std::wstring CompilerLogPath() {
+  std::wstring path = ZELK_GXX_W;
+  return path.substr(0, path.find_last_of(L'\\')) + L"\\g++.log";
+}
+
+}  // namespace
+
+std::string CompilerLog() { return ReadFileBytes(CompilerLogPath()); }
+
+void ClearCompilerLog() { DeleteFileW(CompilerLogPath().c_str()); }
+
+std::string ExpectedCompilerCall() {
+  return "cwd=" + ToUtf8(kBaseDir) + "|TMP=" + ToUtf8(ZELK_COMPILER_TMP_W) +
+         "|TEMP=" + ToUtf8(ZELK_COMPILER_TMP_W) +
+         "|args=-o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n";
+}
+
+void HideCmd() { ASSERT_TRUE(MoveFileW(kCmd, kHiddenCmd)) << "cannot hide cmd.exe"; }
+
+void RestoreCmd() {
+  if (FileExists(kHiddenCmd)) MoveFileW(kHiddenCmd, kCmd);
+  ASSERT_TRUE(FileExists(kCmd)) << "cmd.exe is missing from the sandbox";
+}
+
+HANDLE HoldOpen(const std::wstring& path, DWORD shareMode) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "cannot hold " << ToUtf8(path);
+  return file;
+}
+
+void MakeProgram(const std::wstring& path) {
+  const std::wstring source = std::wstring(kBaseDir) + L"\\zelk-plus.exe";
+  ASSERT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE)) << ToUtf8(path);
+}
+
+std::string Bar(int current, const char* label) { return ProgressLine(current, 3, label); }
+
+int RunZelkPlus(const std::wstring& arguments, std::string& output) {
+  return RunProgram(InBaseDir(L"zelk-plus.exe") + L" " + arguments, "\n", output);
+}

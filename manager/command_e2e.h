@@ -1,0 +1,35 @@
+// Shared pieces of the add and remove end-to-end tests: the sandbox's g++
+// and its call log, a cmd.exe that can be taken away, files held open the
+// way another process would hold them, and the expected progress lines.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Where the tests keep the programs they register.
+inline constexpr wchar_t kProgramDir[] = L"D:\\zelk-command-test";
+
+// What the sandbox's g++ recorded, one line per call.
+std::string CompilerLog();
+void ClearCompilerLog();
+
+// The one call a rebuild makes: in the base directory, TMP and TEMP set.
+std::string ExpectedCompilerCall();
+
+// Renames the system's cmd.exe away so it cannot be started, and back.
+void HideCmd();
+void RestoreCmd();
+
+// An open handle on an existing file, as another process would hold it:
+// FILE_SHARE_READ for a reader, 0 for a holder that allows nobody.
+HANDLE HoldOpen(const std::wstring& path, DWORD shareMode);
+
+// A copy of zelk-plus.exe at `path`: a real program that says who it is.
+void MakeProgram(const std::wstring& path);
+
+// The progress line for current of 3.
+std::string Bar(int current, const char* label);
+
+// zelk-plus.exe in the base directory with these arguments, Enter as input.
+int RunZelkPlus(const std::wstring& arguments, std::string& output);

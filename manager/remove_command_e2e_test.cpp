@@ -1,0 +1,171 @@
+// The remove command as a user runs it: the count-down bar, every entry of
+// the name gone, the rebuilt launcher, and every way the command can stop.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base_dir.h"
+#include "command_e2e.h"
+#include "data_source.h"
+#include "e2e_support.h"
+#include "manager_paths.h"
+#include "program_map.h"
+#include "utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::wstring kApp = std::wstring(kProgramDir) + L"\\myapp.exe";
+const std::wstring kOther = std::wstring(kProgramDir) + L"\\other.exe";
+const std::wstring kLauncher = std::wstring(kBaseDir) + L"\\zelk.exe";
+const std::string kOldLauncher = "old launcher";
+const std::string kOldTable = "old table";
+
+// Two entries of one name in ASCII case, as only a hand-edited map has them.
+const ProgramMap kThree = {
+    {L"myapp", kApp}, {L"tool", kOther}, {L"MyApp", std::wstring(kProgramDir) + L"\\b.exe"}};
+const ProgramMap kToolOnly = {{L"tool", kOther}};
+
+const std::string kRemovedBars = Bar(3, "正在移除...") + Bar(2, "JSON 已更新") +
+                                 Bar(1, "CPP 已更新") + Bar(0, "zelk.exe 已重编");
+const std::string kRebuildWarning = Crlf("\n警告: zelk.exe 重新编译失败。\n");
+
+class RemoveCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetBaseDir();
+    std::error_code ignored;
+    fs::remove_all(fs::path(kProgramDir), ignored);
+    fs::create_directories(fs::path(kProgramDir));
+    MakeProgram(kApp);
+    MakeProgram(kOther);
+    ClearCompilerLog();
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    RestoreCmd();
+  }
+
+  void TearDown() override {
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    RestoreCmd();
+  }
+
+  // The map, an old data source and an old launcher, as a past add left them.
+  void Prepare(const ProgramMap& map) {
+    WriteFileBytes(kMapFile, FormatProgramMap(map));
+    WriteFileBytes(kDataSourceFile, kOldTable);
+    WriteFileBytes(kLauncher, kOldLauncher);
+  }
+};
+
+TEST_F(RemoveCommandTest, RemovesEveryEntryOfTheNameAndRebuilds) {
+  Prepare(kThree);
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(L"--remove MYAPP", output), 0);
+  EXPECT_EQ(output, kRemovedBars + Crlf("\n\n已移除: MYAPP\n") + kClosingPrompt);
+  EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(kToolOnly));
+  EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource(kToolOnly));
+  EXPECT_EQ(CompilerLog(), ExpectedCompilerCall());
+
+  // The new launcher knows the entry that stayed and no longer the removed one.
+  ASSERT_NE(ReadFileBytes(kLauncher), kOldLauncher);
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" tool -h", "\n", output), 0);
+  EXPECT_NE(output.find("Zelk-Plus - zelk 启动器管理工具"), std::string::npos) << output;
+  EXPECT_NE(RunProgram(InBaseDir(L"zelk.exe") + L" myapp -h", "\n", output), 0);
+  EXPECT_EQ(output.find("Zelk-Plus - zelk 启动器管理工具"), std::string::npos) << output;
+}
+
+TEST_F(RemoveCommandTest, RemovingTheOnlyEntryLeavesEmptyFiles) {
+  Prepare(kToolOnly);
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(L"-r tool", output), 0);
+  EXPECT_EQ(output, kRemovedBars + Crlf("\n\n已移除: tool\n") + kClosingPrompt);
+  EXPECT_EQ(ReadFileBytes(kMapFile), "\x7B\x0A\x7D");
+  EXPECT_EQ(ReadFileBytes(kDataSourceFile).size(), 918u);
+  EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource({}));
+  EXPECT_NE(ReadFileBytes(kLauncher), kOldLauncher);
+}
+
+TEST_F(RemoveCommandTest, StopsBeforeWritingWhenTheMapSaysNo) {
+  struct Case {
+    const char* map;  // nullptr: no map file
+    const wchar_t* target;
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, L"tool", "无法读取 JSON。\n"},
+      {"{\n    \"tool\": \"C:\\\\other.exe\"\n", L"tool", "无法读取 JSON。\n"},
+      {"{\n    \"tool\": \"C:\\\\other.exe\"\n}", L"tools", "未找到: tools\n"},
+  };
+  for (const Case& c : cases) {
+    ResetBaseDir();
+    if (c.map) WriteFileBytes(kMapFile, c.map);
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(std::wstring(L"--remove ") + c.target, output), 1) << c.message;
+    EXPECT_EQ(output, Crlf(c.message) + kClosingPrompt);
+    EXPECT_EQ(ReadFileBytes(kMapFile), c.map ? c.map : "");
+    EXPECT_EQ(FileExists(kMapFile), c.map != nullptr);
+    EXPECT_FALSE(FileExists(kDataSourceFile));
+  }
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+TEST_F(RemoveCommandTest, MapThatCannotBeWritten) {
+  // Another reader: the map loads but cannot be replaced.
+  Prepare(kThree);
+  HANDLE held = HoldOpen(kMapFile, FILE_SHARE_READ);
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 1);
+  CloseHandle(held);
+  EXPECT_EQ(output, Crlf("写入 JSON 失败。\n") + kClosingPrompt);
+  EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(kThree));
+  EXPECT_EQ(ReadFileBytes(kDataSourceFile), kOldTable);
+  EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+TEST_F(RemoveCommandTest, DataSourceThatCannotBeWritten) {
+  Prepare(kThree);
+  HANDLE held = HoldOpen(kDataSourceFile, 0);
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 1);
+  CloseHandle(held);
+  EXPECT_EQ(output, Crlf("写入 CPP 数据文件失败。\n") + kClosingPrompt);
+  EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(kToolOnly));
+  EXPECT_EQ(ReadFileBytes(kDataSourceFile), kOldTable);
+  EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+TEST_F(RemoveCommandTest, FailedRebuildStillCompletes) {
+  struct Case {
+    bool hideCmd;
+    std::string before;  // what comes between the bar and the warning
+  };
+  const Case cases[] = {{false, ""}, {true, Crlf("无法启动 g++ (错误: 2)\n")}};
+  for (const Case& c : cases) {
+    ResetBaseDir();
+    ClearCompilerLog();
+    Prepare(kThree);
+    if (c.hideCmd) {
+      HideCmd();
+    } else {
+      SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
+    }
+    std::string output;
+    const int code = RunZelkPlus(L"--remove myapp", output);
+    RestoreCmd();
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(output, Bar(3, "正在移除...") + c.before + kRebuildWarning + kClosingPrompt);
+    EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(kToolOnly));
+    EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource(kToolOnly));
+    EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
+    EXPECT_EQ(CompilerLog(), c.hideCmd ? "" : ExpectedCompilerCall());
+  }
+}
+
+}  // namespace
