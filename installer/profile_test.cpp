@@ -4,46 +4,15 @@
 
 #include <string>
 
+#include "expected_lines.h"
+
 namespace {
 
 const unsigned kWestern = 1252;
 const unsigned kChinese = 936;
 
-const std::string kBom = "\xEF\xBB\xBF";
-
-// The two lines in full, so a change to a blank, a quote or the call operator
-// shows here: each is a PowerShell function running its program through `&`
-// with the quoted full path and passing on all its arguments.
-const std::string kZelkUtf8 =
-    "function zelk { & \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" @args }\r\n";
-const std::string kPlusUtf8 =
-    "function zelk-plus { & \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\" @args }\r\n";
-const std::string kZelkGbk =
-    "function zelk { & \"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk.exe\" @args "
-    "}\r\n";
-const std::string kPlusGbk =
-    "function zelk-plus { & "
-    "\"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk-plus.exe\" "
-    "@args }\r\n";
-const std::wstring kZelkWide =
-    L"function zelk { & \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" @args }\r\n";
-const std::wstring kPlusWide =
-    L"function zelk-plus { & \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\" @args }\r\n";
-
-std::string Utf16(const std::wstring& text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "";
-  for (wchar_t unit : text) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>(unit >> 8);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
-  }
-  return bytes;
-}
-
-std::string Utf16Le(const std::wstring& text) { return Utf16(text, false); }
-std::string Utf16Be(const std::wstring& text) { return Utf16(text, true).substr(2); }
-const std::string kUtf16LeBom = "\xFF\xFE";
+std::string Utf16Le(const std::wstring& text) { return Utf16Bytes(text, false); }
+std::string Utf16Be(const std::wstring& text) { return Utf16Bytes(text, true); }
 
 TEST(ProfileAdditionTest, PerStartingState) {
   struct Case {
@@ -53,21 +22,21 @@ TEST(ProfileAdditionTest, PerStartingState) {
     std::string addition;
   };
   const Case cases[] = {
-      {"none or empty", "", kWestern, kBom + kZelkUtf8 + kPlusUtf8},
-      {"none or empty, Chinese system", "", kChinese, kBom + kZelkUtf8 + kPlusUtf8},
+      {"none or empty", "", kWestern, kUtf8Bom + kZelkUtf8 + kPlusUtf8},
+      {"none or empty, Chinese system", "", kChinese, kUtf8Bom + kZelkUtf8 + kPlusUtf8},
       {"ASCII with CR LF", "Set-Alias ll ls\r\n", kWestern, kZelkUtf8 + kPlusUtf8},
       {"ASCII with LF", "Set-Alias ll ls\n", kWestern, kZelkUtf8 + kPlusUtf8},
       {"ASCII without line feed", "Set-Alias ll ls", kWestern, "\r\n" + kZelkUtf8 + kPlusUtf8},
       {"ASCII, Chinese system", "Set-Alias ll ls", kChinese, "\r\n" + kZelkGbk + kPlusGbk},
-      {"UTF-8 BOM only", kBom, kWestern, kZelkUtf8 + kPlusUtf8},
-      {"UTF-8 BOM, Chinese system", kBom + "# 中文", kChinese, "\r\n" + kZelkUtf8 + kPlusUtf8},
+      {"UTF-8 BOM only", kUtf8Bom, kWestern, kZelkUtf8 + kPlusUtf8},
+      {"UTF-8 BOM, Chinese system", kUtf8Bom + "# 中文", kChinese, "\r\n" + kZelkUtf8 + kPlusUtf8},
       {"UTF-16 LE", kUtf16LeBom + Utf16Le(L"# 中文\r\n"), kWestern, Utf16Le(kZelkWide + kPlusWide)},
       {"UTF-16 LE without line feed", kUtf16LeBom + Utf16Le(L"# 中文"), kChinese,
        Utf16Le(L"\r\n" + kZelkWide + kPlusWide)},
-      {"UTF-16 BE", Utf16(L"# 中文\n", true), kWestern, Utf16Be(kZelkWide + kPlusWide)},
+      {"UTF-16 BE", kUtf16BeBom + Utf16Be(L"# 中文\n"), kWestern, Utf16Be(kZelkWide + kPlusWide)},
       {"GBK without BOM", "# \xD6\xD0\xCE\xC4\xD7\xA2\xCA\xCD\r\n", kChinese, kZelkGbk + kPlusGbk},
       {"GBK without line feed", "# \xD6\xD0\xCE\xC4", kChinese, "\r\n" + kZelkGbk + kPlusGbk},
-      {"only zelk", kBom + kZelkUtf8, kWestern, kPlusUtf8},
+      {"only zelk", kUtf8Bom + kZelkUtf8, kWestern, kPlusUtf8},
       {"only zelk-plus", "function zelk-plus { zelk-plus.exe @args }", kWestern,
        "\r\n" + kZelkUtf8},
       {"only zelk, GBK", kZelkGbk, kChinese, kPlusGbk},
@@ -79,7 +48,7 @@ TEST(ProfileAdditionTest, PerStartingState) {
       {"both, other case and blanks", "FUNCTION  Zelk{ }\r\nfunction\tZELK-PLUS\r\n{ }", kWestern,
        ""},
       {"both in UTF-16 LE", kUtf16LeBom + Utf16Le(kZelkWide + kPlusWide), kWestern, ""},
-      {"both in UTF-16 BE", Utf16(kZelkWide + kPlusWide, true), kChinese, ""},
+      {"both in UTF-16 BE", kUtf16BeBom + Utf16Be(kZelkWide + kPlusWide), kChinese, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProfileAddition(c.existing, c.codePage), c.addition) << c.state;
@@ -87,9 +56,9 @@ TEST(ProfileAdditionTest, PerStartingState) {
 }
 
 TEST(DecodeProfileTest, FollowsTheByteOrderMarkElseTheCodePage) {
-  EXPECT_TRUE(DecodeProfile(kBom + "中", kWestern) == L"中");
+  EXPECT_TRUE(DecodeProfile(kUtf8Bom + "中", kWestern) == L"中");
   EXPECT_TRUE(DecodeProfile(kUtf16LeBom + Utf16Le(L"中a"), kWestern) == L"中a");
-  EXPECT_TRUE(DecodeProfile(Utf16(L"中a", true), kWestern) == L"中a");
+  EXPECT_TRUE(DecodeProfile(kUtf16BeBom + Utf16Be(L"中a"), kWestern) == L"中a");
   EXPECT_TRUE(DecodeProfile("\xD6\xD0", kChinese) == L"中");
   EXPECT_TRUE(DecodeProfile("\xC4", kWestern) == L"\u00c4");
   EXPECT_TRUE(DecodeProfile("", kWestern).empty());

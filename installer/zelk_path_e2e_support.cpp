@@ -1,0 +1,121 @@
+#include "zelk_path_e2e_support.h"
+
+#include <shlobj.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "e2e_support.h"
+#include "utf8.h"
+
+namespace fs = std::filesystem;
+
+StoredValue ReadUserPathValue() {
+  StoredValue value;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot open HKCU\\Environment";
+    return value;
+  }
+  DWORD size = 0;
+  if (RegQueryValueExW(key, L"Path", nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
+    std::vector<BYTE> data(size + 1);
+    RegQueryValueExW(key, L"Path", nullptr, &value.type, data.data(), &size);
+    value.exists = true;
+    value.data.assign(reinterpret_cast<const char*>(data.data()), size);
+  }
+  RegCloseKey(key);
+  return value;
+}
+
+void WriteUserPathValue(const StoredValue& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_SET_VALUE, &key),
+            ERROR_SUCCESS);
+  if (value.exists) {
+    EXPECT_EQ(RegSetValueExW(key, L"Path", 0, value.type,
+                             reinterpret_cast<const BYTE*>(value.data.data()),
+                             static_cast<DWORD>(value.data.size())),
+              ERROR_SUCCESS);
+  } else {
+    RegDeleteValueW(key, L"Path");
+  }
+  RegCloseKey(key);
+}
+
+StoredValue StringValue(DWORD type, const std::wstring& text) {
+  StoredValue value;
+  value.exists = true;
+  value.type = type;
+  value.data.assign(reinterpret_cast<const char*>(text.c_str()),
+                    (text.size() + 1) * sizeof(wchar_t));
+  return value;
+}
+
+std::wstring ProfileFolder() {
+  wchar_t documents[MAX_PATH] = {};
+  EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents),
+            S_OK);
+  return std::wstring(documents) + L"\\WindowsPowerShell";
+}
+
+std::wstring ProfileFile() { return ProfileFolder() + L"\\profile.ps1"; }
+
+void InstallerTest::SetUp() {
+  ResetBaseDir();
+  savedUserPath_ = ReadUserPathValue();
+  wchar_t buffer[32767];
+  const DWORD length = GetEnvironmentVariableW(L"Path", buffer, 32767);
+  hadInheritedPath_ = length != 0;
+  savedInheritedPath_.assign(buffer, length);
+  SetInheritedPath(kMachinePath);
+  GetCurrentDirectoryW(32767, buffer);
+  savedCurrentDir_ = buffer;
+  fs::create_directories(fs::path(kWorkDir));
+  SetCurrentDirectoryW(kWorkDir);
+  ResetUserState();
+}
+
+void InstallerTest::TearDown() {
+  SetCurrentDirectoryW(savedCurrentDir_.c_str());
+  std::error_code ignored;
+  fs::remove_all(fs::path(kWorkDir), ignored);
+  fs::remove_all(fs::path(ProfileFolder()), ignored);
+  WriteUserPathValue(savedUserPath_);
+  SetEnvironmentVariableW(L"Path", hadInheritedPath_ ? savedInheritedPath_.c_str() : nullptr);
+}
+
+void InstallerTest::ResetUserState() {
+  std::error_code ignored;
+  fs::remove_all(fs::path(ProfileFolder()), ignored);
+  ASSERT_FALSE(fs::exists(fs::path(ProfileFolder())));
+  WriteUserPathValue(StoredValue());
+  ASSERT_FALSE(ReadUserPathValue().exists);
+}
+
+void InstallerTest::SetInheritedPath(const wchar_t* value) {
+  SetEnvironmentVariableW(L"Path", value);
+}
+
+int InstallerTest::Run(const std::wstring& arguments, std::string& output) {
+  return RunProgram(InBaseDir(L"zelk-path.exe") + arguments, "\n", output);
+}
+
+std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,
+                          bool changed) {
+  std::string text =
+      "\n=== Zelk-Path 安装 ===\n\n" + pathLine + profileLine + "\n========================\n";
+  if (changed) {
+    text +=
+        "安装完成! 请重新打开终端。\n\n"
+        "然后就可以使用:\n"
+        "  zelk              列出所有程序\n"
+        "  zelk <名称>        启动程序\n"
+        "  zelk-plus <exe>   添加新程序\n";
+  } else {
+    text += "zelk 已安装，无需重复操作。\n";
+  }
+  return Crlf(text) + kClosingPrompt;
+}
+
+std::string CreatedLine() { return "已创建 PowerShell profile: " + ToUtf8(ProfileFile()) + "\n"; }

@@ -1,0 +1,59 @@
+// Shared set-up of the zelk-path end-to-end tests: each test starts with no
+// user Path value in HKCU\Environment, an inherited Path holding only the
+// machine's folders, no PowerShell profile folder and a known current
+// directory, and everything is put back afterwards.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A registry value as stored: type and raw data.
+struct StoredValue {
+  bool exists = false;
+  DWORD type = REG_NONE;
+  std::string data;
+};
+
+StoredValue ReadUserPathValue();
+void WriteUserPathValue(const StoredValue& value);
+
+// A string value's data: UTF-16 LE with its terminating zero.
+StoredValue StringValue(DWORD type, const std::wstring& text);
+
+// The folder the child finds as Documents\WindowsPowerShell.
+std::wstring ProfileFolder();
+std::wstring ProfileFile();
+
+// What the programs inherit when no test changes it.
+inline constexpr wchar_t kMachinePath[] = L"C:\\windows\\system32;C:\\windows";
+
+// The test's own current directory, which the children inherit.
+inline constexpr wchar_t kWorkDir[] = L"D:\\zelk-path-work";
+
+class InstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs zelk-path from the base directory with Enter as input.
+  int Run(const std::wstring& arguments, std::string& output);
+
+  // The profile folder emptied away and the user Path value deleted.
+  void ResetUserState();
+
+  void SetInheritedPath(const wchar_t* value);
+
+ private:
+  StoredValue savedUserPath_;
+  std::wstring savedInheritedPath_;
+  bool hadInheritedPath_ = false;
+  std::wstring savedCurrentDir_;
+};
+
+// The installer's texts, with the closing prompt.
+std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,
+                          bool changed);
+std::string CreatedLine();

@@ -1,0 +1,327 @@
+// zelk-path as a user runs it: the installed program, the sandbox's own
+// HKCU\Environment and the real Documents folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base_dir.h"
+#include "e2e_support.h"
+#include "expected_lines.h"
+#include "utf8.h"
+#include "zelk_path_e2e_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBase = ToUtf8(kBaseDir);
+const std::string kAddedBase = "已将 zelk 添加到用户 PATH: " + kBase + "\n";
+const std::string kBaseOnPath = "zelk 已在 PATH 中: " + kBase + "\n";
+const std::string kHasFunctions = "PowerShell profile 已包含 zelk 函数。\n";
+
+const std::string kUsage =
+    "\nZelk-Path - 一键将 zelk 加入系统 PATH\n\n"
+    "用法:\n"
+    "  zelk-path              添加默认目录到 PATH\n"
+    "  zelk-path <目录>       添加指定目录到 PATH\n"
+    "  zelk-path --check      检查当前 PATH 状态\n\n"
+    "默认目录: D:\\desktop\\系统工具\\tovrik\n";
+
+std::string NotADirectory(const std::string& shown) {
+  return Crlf("\n=== Zelk-Path 安装 ===\n\n错误: 目录不存在: " + shown + "\n") + kClosingPrompt;
+}
+
+using ZelkPathTest = InstallerTest;
+
+TEST_F(ZelkPathTest, UsageForTheHelpOptions) {
+  for (const wchar_t* arguments : {L" --help", L" -h", L" -h --check more words"}) {
+    std::string output;
+    EXPECT_EQ(Run(arguments, output), 0) << ToUtf8(arguments);
+    EXPECT_EQ(output, Crlf(kUsage) + kClosingPrompt) << ToUtf8(arguments);
+  }
+  EXPECT_FALSE(FileExists(ProfileFolder()));
+  EXPECT_FALSE(ReadUserPathValue().exists);
+}
+
+TEST_F(ZelkPathTest, OtherSpellingsAndEmptyArgumentAreDirectories) {
+  struct Case {
+    const wchar_t* arguments;
+    std::string shown;
+  };
+  const std::string work = ToUtf8(kWorkDir);
+  for (const Case& c : {Case{L" --HELP", work + "\\--HELP"}, Case{L" -H", work + "\\-H"},
+                        Case{L" -help", work + "\\-help"}, Case{L" --CHECK", work + "\\--CHECK"},
+                        Case{L" \"\"", ""}}) {
+    std::string output;
+    EXPECT_EQ(Run(c.arguments, output), 1) << ToUtf8(c.arguments);
+    EXPECT_EQ(output, NotADirectory(c.shown)) << ToUtf8(c.arguments);
+  }
+  EXPECT_FALSE(FileExists(ProfileFolder())) << "neither step may run";
+  EXPECT_FALSE(ReadUserPathValue().exists) << "neither step may run";
+
+  // Such a folder existing, it is what gets installed.
+  fs::create_directories(fs::path(kWorkDir) / L"--HELP");
+  std::string output;
+  EXPECT_EQ(Run(L" --HELP", output), 0);
+  EXPECT_EQ(output, InstallOutput("已将 zelk 添加到用户 PATH: " + work + "\\--HELP\n",
+                                  CreatedLine(), true));
+}
+
+TEST_F(ZelkPathTest, MissingBaseDirectoryStopsTheInstallation) {
+  RemoveBaseDir();
+  std::string output;
+  const std::wstring program = L"\"" + std::wstring(kStageDir) + L"\\zelk-path.exe\"";
+  EXPECT_EQ(RunProgram(program, "\n", output), 1);
+  EXPECT_EQ(output, NotADirectory(kBase));
+  EXPECT_FALSE(FileExists(ProfileFolder()));
+  EXPECT_FALSE(ReadUserPathValue().exists);
+}
+
+TEST_F(ZelkPathTest, TargetMustBeADirectoryAndIsMadeAbsolute) {
+  const std::wstring file = std::wstring(kWorkDir) + L"\\plain.txt";
+  WriteFileBytes(file, "x");
+  std::string output;
+  EXPECT_EQ(Run(L" \"" + file + L"\"", output), 1);
+  EXPECT_EQ(output, NotADirectory(ToUtf8(file)));
+  EXPECT_EQ(Run(L" plain.txt", output), 1);
+  EXPECT_EQ(output, NotADirectory(ToUtf8(file)));
+  EXPECT_FALSE(ReadUserPathValue().exists);
+
+  // "." is the folder the user stands in; the profile still points at the base directory.
+  EXPECT_EQ(Run(L" .", output), 0);
+  EXPECT_EQ(output, InstallOutput("已将 zelk 添加到用户 PATH: " + ToUtf8(kWorkDir) + "\n",
+                                  CreatedLine(), true));
+  const StoredValue stored = ReadUserPathValue();
+  EXPECT_EQ(stored.type, static_cast<DWORD>(REG_EXPAND_SZ));
+  EXPECT_EQ(stored.data, StringValue(REG_EXPAND_SZ, kWorkDir).data);
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), kUtf8Bom + kZelkUtf8 + kPlusUtf8);
+}
+
+TEST_F(ZelkPathTest, CheckReportsPathByEntriesAndProfileByExistence) {
+  SetEnvironmentVariableW(L"ZELK_TEST_DIR", kBaseDir);
+  const std::wstring base = kBaseDir;
+  struct Case {
+    const wchar_t* why;
+    std::wstring inherited;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {L"exact", std::wstring(kMachinePath) + L";" + base, "是"},
+      {L"trailing backslash", base + L"\\;" + kMachinePath, "是"},
+      {L"other case", L"d:\\DESKTOP\\系统工具\\TOVRIK", "是"},
+      {L"quoted", L"C:\\a;\"" + base + L"\"", "是"},
+      {L"reference", L"%ZELK_TEST_DIR%", "是"},
+      {L"longer name", std::wstring(kMachinePath) + L";" + base + L"-old", "否"},
+      {L"subfolder", base + L"\\bin", "否"},
+      {L"machine only", kMachinePath, "否"},
+      {L"empty", L"", "否"},
+  };
+  for (const Case& c : cases) {
+    SetInheritedPath(c.inherited.empty() ? nullptr : c.inherited.c_str());
+    std::string output;
+    EXPECT_EQ(Run(L" --check", output), 0) << ToUtf8(c.why);
+    EXPECT_EQ(output, Crlf(std::string("zelk 目录在 PATH 中: ") + c.answer +
+                           "\nPowerShell profile: 未配置\n") +
+                          kClosingPrompt)
+        << ToUtf8(c.why);
+  }
+  SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
+  SetInheritedPath(kMachinePath);
+
+  const std::string configured = Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 已配置\n");
+  const std::string notConfigured = Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 未配置\n");
+  std::string output;
+  fs::create_directories(fs::path(ProfileFolder()));
+  EXPECT_EQ(Run(L" --check", output), 0);
+  EXPECT_EQ(output, notConfigured + kClosingPrompt) << "folder without profile";
+  WriteFileBytes(ProfileFile(), "Set-Alias ll ls\r\n");
+  EXPECT_EQ(Run(L" --check", output), 0);
+  EXPECT_EQ(output, configured + kClosingPrompt) << "profile without the functions";
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), "Set-Alias ll ls\r\n");
+  EXPECT_FALSE(ReadUserPathValue().exists);
+}
+
+TEST_F(ZelkPathTest, StoredPathIsExtendedOrLeftAsItIs) {
+  const std::wstring base = kBaseDir;
+  SetEnvironmentVariableW(L"ZELK_TEST_DIR", kBaseDir);
+  const StoredValue dword = {true, REG_DWORD, std::string("\x01\x00\x00\x00", 4)};
+  const std::wstring multi = L"C:\\a\0" + base + L"\0";
+  const StoredValue multiString = {
+      true, REG_MULTI_SZ,
+      std::string(reinterpret_cast<const char*>(multi.data()), multi.size() * 2) + '\0' + '\0'};
+  struct Case {
+    const char* why;
+    StoredValue before;
+    StoredValue after;
+    std::string pathLine;
+  };
+  const Case cases[] = {
+      {"no value", StoredValue(), StringValue(REG_EXPAND_SZ, base), kAddedBase},
+      {"empty REG_SZ", StringValue(REG_SZ, L""), StringValue(REG_SZ, base), kAddedBase},
+      {"no separator", StringValue(REG_EXPAND_SZ, L"C:\\a"),
+       StringValue(REG_EXPAND_SZ, L"C:\\a;" + base), kAddedBase},
+      {"separator", StringValue(REG_EXPAND_SZ, L"C:\\a;"),
+       StringValue(REG_EXPAND_SZ, L"C:\\a;" + base), kAddedBase},
+      {"REG_SZ", StringValue(REG_SZ, L"C:\\a"), StringValue(REG_SZ, L"C:\\a;" + base), kAddedBase},
+      {"reference kept", StringValue(REG_EXPAND_SZ, L"%USERPROFILE%\\bin"),
+       StringValue(REG_EXPAND_SZ, L"%USERPROFILE%\\bin;" + base), kAddedBase},
+      {"longer name", StringValue(REG_EXPAND_SZ, base + L"-old"),
+       StringValue(REG_EXPAND_SZ, base + L"-old;" + base), kAddedBase},
+      {"present in other case", StringValue(REG_SZ, L"C:\\a;d:\\DESKTOP\\系统工具\\TOVRIK"),
+       StringValue(REG_SZ, L"C:\\a;d:\\DESKTOP\\系统工具\\TOVRIK"), kAddedBase},
+      {"present with backslash", StringValue(REG_EXPAND_SZ, base + L"\\;C:\\a"),
+       StringValue(REG_EXPAND_SZ, base + L"\\;C:\\a"), kAddedBase},
+      {"present by reference", StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"),
+       StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"), kAddedBase},
+      {"REG_DWORD", dword, dword, "无法读取用户 PATH。\n"},
+      {"REG_MULTI_SZ", multiString, multiString, "无法读取用户 PATH。\n"},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    WriteUserPathValue(c.before);
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.why;
+    EXPECT_EQ(output, InstallOutput(c.pathLine, CreatedLine(), true)) << c.why;
+    const StoredValue after = ReadUserPathValue();
+    EXPECT_TRUE(after.exists) << c.why;
+    EXPECT_EQ(after.type, c.after.type) << c.why;
+    EXPECT_EQ(after.data, c.after.data) << c.why;
+  }
+  SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
+}
+
+TEST_F(ZelkPathTest, InheritedPathIsJudgedByEntries) {
+  const std::wstring base = kBaseDir;
+  struct Case {
+    const char* why;
+    std::wstring inherited;
+    bool present;
+  };
+  const Case cases[] = {
+      {"longer name", std::wstring(kMachinePath) + L";" + base + L"-old", false},
+      {"subfolder", base + L"\\bin;" + kMachinePath, false},
+      {"exact", std::wstring(kMachinePath) + L";" + base, true},
+      {"other case and backslash", L"d:\\desktop\\系统工具\\TOVRIK\\;" + std::wstring(kMachinePath),
+       true},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    SetInheritedPath(c.inherited.c_str());
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.why;
+    EXPECT_EQ(output, InstallOutput(c.present ? kBaseOnPath : kAddedBase, CreatedLine(), true))
+        << c.why;
+    const StoredValue after = ReadUserPathValue();
+    EXPECT_EQ(after.exists, !c.present) << c.why;
+    if (!c.present) {
+      EXPECT_EQ(after.data, StringValue(REG_EXPAND_SZ, base).data)
+          << c.why << ": only the directory, none of the inherited entries";
+    }
+  }
+}
+
+TEST_F(ZelkPathTest, SecondRunFindsEverythingInPlace) {
+  std::string output;
+  EXPECT_EQ(Run(L"", output), 0);
+  EXPECT_EQ(output, InstallOutput(kAddedBase, CreatedLine(), true));
+  const StoredValue stored = ReadUserPathValue();
+  const std::string profile = ReadFileBytes(ProfileFile());
+
+  // In the console that was already open: the stored value is found, not doubled.
+  EXPECT_EQ(Run(L"", output), 0);
+  EXPECT_EQ(output, InstallOutput(kAddedBase, kHasFunctions, true));
+  EXPECT_EQ(ReadUserPathValue().data, stored.data);
+
+  // In a console opened afterwards, which inherits the stored value.
+  const std::wstring fresh = std::wstring(kMachinePath) + L";" + kBaseDir;
+  SetInheritedPath(fresh.c_str());
+  EXPECT_EQ(Run(L"", output), 0);
+  EXPECT_EQ(output, InstallOutput(kBaseOnPath, kHasFunctions, false));
+  EXPECT_EQ(ReadUserPathValue().data, stored.data);
+  EXPECT_EQ(ReadUserPathValue().type, stored.type);
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), profile);
+}
+
+TEST_F(ZelkPathTest, OtherTargetOnPathProfileStillPointsAtBase) {
+  const std::wstring tools = std::wstring(kWorkDir) + L"\\工具";
+  fs::create_directories(fs::path(tools));
+  WriteUserPathValue(StringValue(REG_EXPAND_SZ, L"C:\\a"));
+  std::string output;
+  EXPECT_EQ(Run(L" \"" + tools + L"\"", output), 0);
+  EXPECT_EQ(output, InstallOutput("已将 zelk 添加到用户 PATH: " + ToUtf8(tools) + "\n",
+                                  CreatedLine(), true));
+  EXPECT_EQ(ReadUserPathValue().data, StringValue(REG_EXPAND_SZ, L"C:\\a;" + tools).data);
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), kUtf8Bom + kZelkUtf8 + kPlusUtf8);
+}
+
+// A handle of the test process on the profile, in the way of the installer.
+HANDLE HoldProfile(DWORD shareMode) {
+  return CreateFileW(ProfileFile().c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST_F(ZelkPathTest, ProfilePerStartingState) {
+  ASSERT_EQ(GetACP(), 1252u) << "the sandbox's code page cannot hold the Chinese path";
+  const std::string both = kZelkUtf8 + kPlusUtf8;
+  const std::string le = kUtf16LeBom + Utf16Bytes(L"# 中文\r\n", false);
+  const std::string cannotWrite = "无法创建 PowerShell profile。\n";
+  const std::string cannotRead = "无法读取 PowerShell profile。\n";
+  struct Case {
+    const char* state;
+    bool exists;
+    std::string before;
+    DWORD heldWithShare;
+    std::string after;
+    std::string line;
+    bool changed;
+  };
+  const DWORD kNotHeld = 0xFFFFFFFF;
+  const Case cases[] = {
+      {"none", false, "", kNotHeld, kUtf8Bom + both, CreatedLine(), true},
+      {"empty", true, "", kNotHeld, kUtf8Bom + both, CreatedLine(), true},
+      {"ASCII with line feed", true, "Set-Alias ll ls\r\n", kNotHeld, "Set-Alias ll ls\r\n" + both,
+       CreatedLine(), true},
+      {"ASCII without line feed", true, "Set-Alias ll ls", kNotHeld, "Set-Alias ll ls\r\n" + both,
+       CreatedLine(), true},
+      {"UTF-8 with BOM", true, kUtf8Bom + "# 中文", kNotHeld, kUtf8Bom + "# 中文\r\n" + both,
+       CreatedLine(), true},
+      {"UTF-16 LE with BOM", true, le, kNotHeld, le + Utf16Bytes(kZelkWide + kPlusWide, false),
+       CreatedLine(), true},
+      {"BOM-less, code page cannot hold the path", true, "# caf\xE9\r\n", kNotHeld,
+       "# caf\xE9\r\n" + both, CreatedLine(), true},
+      {"only zelk", true, kUtf8Bom + kZelkUtf8, kNotHeld, kUtf8Bom + kZelkUtf8 + kPlusUtf8,
+       CreatedLine(), true},
+      {"only zelk-plus", true, "function zelk-plus { }\n", kNotHeld,
+       "function zelk-plus { }\n" + kZelkUtf8, CreatedLine(), true},
+      {"function zelkfoo", true, "function zelkfoo { }\r\n", kNotHeld,
+       "function zelkfoo { }\r\n" + both, CreatedLine(), true},
+      {"both present", true, "# mine\r\n" + both, kNotHeld, "# mine\r\n" + both, kHasFunctions,
+       false},
+      // Stands for a read-only file, which Wine running as root would write anyway.
+      {"open elsewhere, no writer allowed", true, "Set-Alias ll ls\r\n", FILE_SHARE_READ,
+       "Set-Alias ll ls\r\n", cannotWrite, false},
+      {"open elsewhere, nobody allowed", true, "Set-Alias ll ls\r\n", 0, "Set-Alias ll ls\r\n",
+       cannotRead, false},
+  };
+  const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
+  for (const Case& c : cases) {
+    ResetUserState();
+    SetInheritedPath(onPath.c_str());
+    if (c.exists) {
+      fs::create_directories(fs::path(ProfileFolder()));
+      WriteFileBytes(ProfileFile(), c.before);
+    }
+    HANDLE held = c.heldWithShare == kNotHeld ? INVALID_HANDLE_VALUE : HoldProfile(c.heldWithShare);
+    ASSERT_EQ(held == INVALID_HANDLE_VALUE, c.heldWithShare == kNotHeld) << c.state;
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.state;
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line, c.changed)) << c.state;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), c.after) << c.state;
+  }
+}
+
+}  // namespace
