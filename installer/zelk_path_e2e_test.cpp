@@ -10,6 +10,7 @@
 #include "base_dir.h"
 #include "e2e_support.h"
 #include "expected_lines.h"
+#include "unix_command.h"
 #include "utf8.h"
 #include "zelk_path_e2e_support.h"
 
@@ -322,6 +323,28 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
     EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line, c.changed)) << c.state;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.after) << c.state;
   }
+}
+
+TEST_F(ZelkPathTest, FailedProfileWriteKeepsTheOldBytes) {
+  const std::string before = "# " + std::string(596, 'x') + "\r\n";
+  fs::create_directories(fs::path(ProfileFolder()));
+  WriteFileBytes(ProfileFile(), before);
+  const std::string program = UnixPathOf(std::wstring(kBaseDir) + L"\\zelk-path.exe");
+  if (program.empty()) GTEST_SKIP() << "needs Wine";
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring outPath = std::wstring(temp) + L"zelk-path-limited.txt";
+  WriteFileBytes(outPath, "");
+  // Files may not grow past 512 bytes: every write to the 600-byte profile fails.
+  const int code = RunUnixCommand(
+      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec wine \"$0\" </dev/null >\"$1\" 2>&1",
+       program, UnixPathOf(outPath)},
+      kWorkDir);
+  const std::string output = ReadFileBytes(outPath);
+  DeleteFileW(outPath.c_str());
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(output, InstallOutput(kAddedBase, "无法创建 PowerShell profile。\n", true));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), before);
 }
 
 }  // namespace
