@@ -27,3 +27,14 @@ printf "Installed into %s:\n" "$base"
 ls "$base_unix"
 run "$base\\zelk-plus.exe" --help
 run "$base\\zelk-plus.exe" --list
+
+# The sandbox's g++ stands in for the user's compiler at its fixed path; it
+# runs the real cross compiler. Register a program, watch the launcher being
+# rebuilt, start the program by its name, and remove it again.
+compiler_dir="$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin"
+mkdir -p "$compiler_dir"
+cp build/mingw/testing/fake_gxx.exe "$compiler_dir/g++.exe"
+run "$base\\zelk-plus.exe" 'C:\windows\system32\hostname.exe'
+run "$base\\zelk-plus.exe" --list
+run "$base\\zelk.exe" hostname
+run "$base\\zelk-plus.exe" --remove hostname
