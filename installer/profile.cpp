@@ -1,7 +1,8 @@
 #include "profile.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <cstdio>
 

@@ -50,5 +50,6 @@ int wmain(int argc, wchar_t** argv) {
   SetUpConsole();
   const int code = Dispatch(argc, argv);
   ClosingPause();
+  RestoreConsole();
   return code;
 }
