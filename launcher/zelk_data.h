@@ -1,0 +1,25 @@
+// The launcher's table of programs, defined by the generated zelk_data.cpp,
+// which includes only this header, <cwchar> and <algorithm>: so this header
+// brings in what that file uses besides them (std::vector, std::wstring,
+// towlower) and nothing more, because every add and remove recompiles both.
+#pragma once
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <vector>
+
+struct ExeEntry {
+  const wchar_t* name;
+  const wchar_t* path;
+};
+
+// The entries in map order, and how many there are.
+extern const ExeEntry g_exeMap[];
+extern const int g_exeCount;
+
+// The path of the first entry whose name equals `name` (_wcsicmp), or nullptr.
+const wchar_t* FindExe(const wchar_t* name);
+
+// The entries whose name contains `partial`, both lowered by towlower.
+std::vector<const ExeEntry*> FuzzyFind(const wchar_t* partial);
