@@ -6,13 +6,17 @@
 
 namespace {
 
-// The output mode found at start, put back by RestoreConsole.
+// What the console had at start, put back by RestoreConsole: the user's
+// window, and what runs in it afterwards, must not inherit our changes.
 HANDLE g_consoleOutput = INVALID_HANDLE_VALUE;
 DWORD g_previousMode = 0;
+UINT g_previousCodePage = 0;
 
 }  // namespace
 
 void SetUpConsole() {
+  // Zero when there is no console: then there is nothing to put back.
+  g_previousCodePage = GetConsoleOutputCP();
   SetConsoleOutputCP(CP_UTF8);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
@@ -31,8 +35,12 @@ void ClosingPause() {
 }
 
 void RestoreConsole() {
-  if (g_consoleOutput == INVALID_HANDLE_VALUE) return;
   fflush(stdout);
+  if (g_previousCodePage != 0 && g_previousCodePage != CP_UTF8) {
+    SetConsoleOutputCP(g_previousCodePage);
+  }
+  g_previousCodePage = 0;
+  if (g_consoleOutput == INVALID_HANDLE_VALUE) return;
   SetConsoleMode(g_consoleOutput, g_previousMode);
   g_consoleOutput = INVALID_HANDLE_VALUE;
 }

@@ -13,6 +13,6 @@ void SetUpConsole();
 // (end of input returns at once).
 void ClosingPause();
 
-// Undoes what SetUpConsole changed in the console's mode; call after the
-// closing pause, right before exit.
+// Puts back the output code page and the console mode that SetUpConsole
+// found; call after the closing pause, right before exit.
 void RestoreConsole();

@@ -1,5 +1,6 @@
-// zelk-plus in a real console: escape sequences are turned on for the run
-// and the console's old mode is back once the program has ended; with
+// zelk-plus in a real console: escape sequences and UTF-8 output are turned
+// on for the run and the console's old mode and code page are back once the
+// program has ended; with
 // output redirected the console is not touched.
 //
 // The test process under ctest has no console, so it runs its own second
@@ -88,11 +89,16 @@ TEST(ConsoleModeChild, DISABLED_InAConsole) {
   ASSERT_NE(console, INVALID_HANDLE_VALUE);
   const DWORD before = OutputMode(console) & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   ASSERT_TRUE(SetConsoleMode(console, before));
+  ASSERT_TRUE(SetConsoleOutputCP(437));
 
   RunPaused(
       console, [&] { return (OutputMode(console) & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0; },
-      [&] { EXPECT_EQ(OutputMode(console), before | ENABLE_VIRTUAL_TERMINAL_PROCESSING); });
+      [&] {
+        EXPECT_EQ(OutputMode(console), before | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+        EXPECT_EQ(GetConsoleOutputCP(), 65001u);
+      });
   EXPECT_EQ(OutputMode(console), before) << "the old mode is back after the run";
+  EXPECT_EQ(GetConsoleOutputCP(), 437u) << "the old code page is back after the run";
 
   // Output to a file: the console is left alone the whole time.
   const std::wstring outPath = TempFile(L"out");
