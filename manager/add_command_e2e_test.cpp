@@ -271,6 +271,19 @@ TEST_F(AddCommandTest, CompilerThatCannotBeStarted) {
   EXPECT_EQ(CompilerLog(), "");
 }
 
+// A cmd.exe dropped into the manager's folder or the user's current folder
+// is not what rebuilds the launcher: the system's interpreter is.
+TEST_F(AddCommandTest, PlantedCmdIsNotRun) {
+  MakeProgram(std::wstring(kBaseDir) + L"\\cmd.exe");
+  MakeProgram(std::wstring(kProgramDir) + L"\\cmd.exe");
+  ASSERT_TRUE(SetCurrentDirectoryW(kProgramDir));
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + Bar(3, "zelk.exe 已重编") +
+                        Crlf("\n") + Ready("myapp"));
+  EXPECT_EQ(CompilerLog(), ExpectedCompilerCall());
+}
+
 // Takes over a minute: run on demand (ctest -C Slow -L slow).
 TEST_F(AddCommandTest, DISABLED_CompilerThatOutlastsTheWait) {
   WriteFileBytes(kLauncher, kOldLauncher);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "fixed_values.h"
 #include "rebuild.h"
@@ -9,19 +10,29 @@
 namespace {
 
 // cmd.exe runs the chain only while each step succeeds, so a missing base
-// directory stops it before the compiler runs.
+// directory stops it before the compiler runs. The interpreter is named by
+// its full path: a bare "cmd" would be looked up in the manager's folder and
+// the user's current folder before the system's.
 const wchar_t kCommandTemplate[] =
-    L"cmd /c \"set TMP=" ZELK_COMPILER_TMP_W L"&& set TEMP=" ZELK_COMPILER_TMP_W
+    L"\"%ls\" /c \"set TMP=" ZELK_COMPILER_TMP_W L"&& set TEMP=" ZELK_COMPILER_TMP_W
     L"&& cd /d %ls&& \"%ls\" -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole "
     L"-O2 -s\"";
 const size_t kCommandSize = 2048;
 const DWORD kCompileWaitMs = 60000;
 
+std::wstring CommandInterpreter() {
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return L"C:\\Windows\\System32\\cmd.exe";
+  return std::wstring(system, length) + L"\\cmd.exe";
+}
+
 }  // namespace
 
 bool RebuildLauncher() {
   wchar_t command[kCommandSize];
-  if (swprintf(command, kCommandSize, kCommandTemplate, ZELK_BASE_DIR_W, ZELK_GXX_W) < 0)
+  if (swprintf(command, kCommandSize, kCommandTemplate, CommandInterpreter().c_str(),
+               ZELK_BASE_DIR_W, ZELK_GXX_W) < 0)
     return false;
   CreateDirectoryW(ZELK_COMPILER_TMP_W, nullptr);
 
