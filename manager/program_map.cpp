@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "replace_file.h"
 #include "utf8.h"
 
@@ -24,6 +26,20 @@ std::wstring UndoBackslashDoubling(const std::wstring& path) {
     out += path[i];
     if (path[i] == L'\\' && i + 1 < path.size() && path[i + 1] == L'\\') ++i;
   }
+  return out;
+}
+
+// FromUtf8 of text[begin, end) without copying the bytes out first: the map
+// of a large registry is decoded field by field on every run.
+std::wstring DecodeField(const std::string& text, size_t begin, size_t end) {
+  const void* nul = memchr(text.data() + begin, '\0', end - begin);
+  if (nul) end = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
+  const int length = static_cast<int>(end - begin);
+  if (length == 0) return std::wstring();
+  // UTF-8 never needs more UTF-16 units than it has bytes.
+  std::wstring out(static_cast<size_t>(length), L'\0');
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data() + begin, length, &out[0], length);
+  out.resize(static_cast<size_t>(units > 0 ? units : 0));
   return out;
 }
 
@@ -55,33 +71,33 @@ bool ParseProgramMap(const std::string& text, ProgramMap& map) {
   const size_t open = text.find('{');
   const size_t close = text.rfind('}');
   if (open == std::string::npos || close == std::string::npos) return false;
+  // The body lies in text[open + 1, end); searches never look past end.
   const size_t end = close > open ? close : text.size();
-  const std::string body = text.substr(open + 1, end - open - 1);
-  const size_t last = body.size() - 1;  // only used when the body is not empty
+  const size_t last = end - 1;  // the body's last byte, when it has one
+  const auto find = [&](char c, size_t from) {
+    const size_t at = text.find(c, from);
+    return at < end ? at : std::string::npos;
+  };
 
-  size_t pos = 0;
-  while (!body.empty()) {
-    while (pos < body.size() && IsBlank(body[pos])) ++pos;
-    if (pos >= body.size()) break;
-    const size_t keyOpen = body.find('"', pos);
+  size_t pos = open + 1;
+  while (pos < end) {
+    while (pos < end && IsBlank(text[pos])) ++pos;
+    if (pos >= end) break;
+    const size_t keyOpen = find('"', pos);
     if (keyOpen == std::string::npos || keyOpen == last) break;
-    const size_t keyClose = body.find('"', keyOpen + 1);
+    const size_t keyClose = find('"', keyOpen + 1);
     if (keyClose == std::string::npos || keyClose == last) break;
-    const size_t colon = body.find(':', keyClose + 1);
+    const size_t colon = find(':', keyClose + 1);
     if (colon == std::string::npos || colon == last) break;
-    const size_t valueOpen = body.find('"', colon + 1);
+    const size_t valueOpen = find('"', colon + 1);
     if (valueOpen == std::string::npos || valueOpen == last) break;
-    const size_t valueClose = body.find('"', valueOpen + 1);
+    const size_t valueClose = find('"', valueOpen + 1);
     if (valueClose == std::string::npos) break;
 
-    ProgramEntry entry;
-    entry.name = FromUtf8(body.substr(keyOpen + 1, keyClose - keyOpen - 1));
-    entry.path =
-        UndoBackslashDoubling(FromUtf8(body.substr(valueOpen + 1, valueClose - valueOpen - 1)));
-    map.push_back(entry);
-
+    map.push_back(
+        ProgramEntry{DecodeField(text, keyOpen + 1, keyClose),
+                     UndoBackslashDoubling(DecodeField(text, valueOpen + 1, valueClose))});
     pos = valueClose + 1;
-    if (pos >= body.size()) break;
   }
   return true;
 }
