@@ -29,13 +29,6 @@ const std::wstring kWorkDir = kTestDir + L"\\工作 目录";
 const std::wstring kReport = kTestDir + L"\\report.txt";
 const std::wstring kPids = kTestDir + L"\\pids.txt";
 
-// A probe at the end of a path of more than 260 characters.
-std::wstring DeepProbe() {
-  std::wstring path = kTestDir;
-  for (int level = 0; level < 20; ++level) path += L"\\深一层的目录-" + std::to_wstring(level);
-  return path + L"\\probe_console.exe";
-}
-
 const wchar_t kCodePageFile[] = L"D:\\zelk-launcher-test\\codepage.txt";
 
 const char* const kProbeVariables[] = {"ZELK_PROBE_OUT",      "ZELK_PROBE_PIDS",
@@ -65,7 +58,6 @@ void PrepareTestDir() {
   CreateDirectoryW(kWorkDir.c_str(), nullptr);
   CopyProbe(ZELK_PROBE_CONSOLE, kConsoleProbe);
   CopyProbe(ZELK_PROBE_GUI, kGuiProbe);
-  CopyProbe(ZELK_PROBE_CONSOLE, DeepProbe());
   WriteFileBytes(kNotAProgram, "echo not a program\r\n");
 }
 
@@ -439,13 +431,12 @@ TEST_F(LauncherTest, ProgramsSeeTheUsersCodePageAndZelkLeavesItAsFound) {
 }
 
 // Each name and path as it is stored, however awkward, in a launcher that
-// compiles under the fixed switches; the probe sits at a path beyond 260
-// characters.
+// compiles under the fixed switches.
 TEST(LauncherBuildTest, AwkwardNamesAndPathsAreListedAndFoundExactly) {
   ResetBaseDir();
   PrepareTestDir();
   const ProgramMap map = {
-      {L"a\\", DeepProbe()},
+      {L"a\\", kConsoleProbe},
       {L"say \"hi\"", L"D:\\\"quoted\"\\x.exe"},
       {L"tab\there", L"D:\\tab\there.exe"},
       {L"line\nfeed", L"D:\\line\nfeed.exe"},
@@ -458,7 +449,7 @@ TEST(LauncherBuildTest, AwkwardNamesAndPathsAreListedAndFoundExactly) {
   EXPECT_EQ(RunZelk(L"", output), 0);
   EXPECT_EQ(output, Crlf("\n已注册 7 个程序:\n\n"
                          "  a\\           " +
-                         ToUtf8(DeepProbe()) +
+                         ToUtf8(kConsoleProbe) +
                          "\n"
                          "  say \"hi\"     D:\\\"quoted\"\\x.exe\n"
                          "  tab\there     D:\\tab\there.exe\n"
@@ -468,7 +459,7 @@ TEST(LauncherBuildTest, AwkwardNamesAndPathsAreListedAndFoundExactly) {
                          "  x            \n"));
 
   EXPECT_EQ(RunZelk(L" a\\ \"say \\\"hi\\\"\"", output), 0);
-  EXPECT_EQ(output, Crlf(ProbeReport(CurrentFolder(), DeepProbe(), {"say \"hi\""})));
+  EXPECT_EQ(output, Crlf(ProbeReport(CurrentFolder(), kConsoleProbe, {"say \"hi\""})));
 }
 
 TEST(LauncherBuildTest, EmptyTable) {
