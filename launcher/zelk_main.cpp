@@ -12,6 +12,8 @@
 
 #include "zelk_data.h"
 
+// The Win32 types, values and calls used here, as <windows.h> has them for
+// 64-bit Windows.
 namespace win32 {
 
 typedef void* HANDLE;
