@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "execution_policy.h"
 #include "profile.h"
 #include "user_path.h"
 #include "utf8.h"
@@ -53,5 +54,6 @@ int RunInstallation(const std::wstring& target) {
   } else {
     printf("zelk 已安装，无需重复操作。\n");
   }
+  PrintExecutionPolicyNote();
   return 0;
 }

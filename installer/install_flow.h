@@ -1,6 +1,7 @@
 // The installation run: the banner, the target directory checked and made
 // absolute, the Path step, the profile step, the rule and the closing text
-// that says whether anything changed.
+// that says whether anything changed, then a note when PowerShell's execution
+// policy would keep the profile from running.
 #pragma once
 
 #include <string>

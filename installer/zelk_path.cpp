@@ -8,6 +8,7 @@
 
 #include "base_dir.h"
 #include "console.h"
+#include "execution_policy.h"
 #include "install_flow.h"
 #include "path_membership.h"
 #include "profile.h"
@@ -25,7 +26,8 @@ int PrintUsage() {
   return 0;
 }
 
-// Reads only: the inherited Path and whether the profile file exists.
+// Reads only: the inherited Path, whether the profile file exists and
+// whether PowerShell would run it.
 int RunStatusReport() {
   const bool onPath = PathListHas(ReadInheritedPath(), kBaseDir);
   printf("zelk 目录在 PATH 中: %s\n", onPath ? "是" : "否");
@@ -33,6 +35,7 @@ int RunStatusReport() {
   const bool configured =
       GetProfilePath(profile) && GetFileAttributesW(profile.c_str()) != INVALID_FILE_ATTRIBUTES;
   printf("PowerShell profile: %s\n", configured ? "已配置" : "未配置");
+  PrintExecutionPolicyNote();
   return 0;
 }
 
