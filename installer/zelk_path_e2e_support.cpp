@@ -61,8 +61,47 @@ std::wstring ProfileFolder() {
 
 std::wstring ProfileFile() { return ProfileFolder() + L"\\profile.ps1"; }
 
+namespace {
+
+// Only a key left with neither subkeys nor values: the parents the tests made.
+void DeleteIfEmpty(HKEY root, const wchar_t* subKey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS, &key) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  DWORD subKeys = 1;
+  DWORD values = 1;
+  RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                   nullptr, nullptr, nullptr);
+  RegCloseKey(key);
+  if (subKeys == 0 && values == 0) RegDeleteKeyW(root, subKey);
+}
+
+bool KeyExists(HKEY root, const wchar_t* subKey) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+}  // namespace
+
+void RemovePowerShellKeys() {
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    RegDeleteTreeW(root, L"SOFTWARE\\Microsoft\\PowerShell");
+    RegDeleteTreeW(root, L"SOFTWARE\\Policies\\Microsoft\\Windows\\PowerShell");
+    DeleteIfEmpty(root, L"SOFTWARE\\Policies\\Microsoft\\Windows");
+    DeleteIfEmpty(root, L"SOFTWARE\\Policies\\Microsoft");
+    EXPECT_FALSE(KeyExists(root, L"SOFTWARE\\Microsoft\\PowerShell"));
+    EXPECT_FALSE(KeyExists(root, L"SOFTWARE\\Policies\\Microsoft\\Windows\\PowerShell"));
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\zelk-path.exe");
+}
+
 void InstallerTest::SetUp() {
   ResetBaseDir();
+  RemovePowerShellKeys();
   savedUserPath_ = ReadUserPathValue();
   wchar_t buffer[32767];
   const DWORD length = GetEnvironmentVariableW(L"Path", buffer, 32767);
@@ -83,6 +122,7 @@ void InstallerTest::TearDown() {
   fs::remove_all(fs::path(ProfileFolder()), ignored);
   WriteUserPathValue(savedUserPath_);
   SetEnvironmentVariableW(L"Path", hadInheritedPath_ ? savedInheritedPath_.c_str() : nullptr);
+  RemovePowerShellKeys();
 }
 
 void InstallerTest::ResetUserState() {
@@ -101,8 +141,8 @@ int InstallerTest::Run(const std::wstring& arguments, std::string& output) {
   return RunProgram(InBaseDir(L"zelk-path.exe") + arguments, "\n", output);
 }
 
-std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,
-                          bool changed) {
+std::string InstallOutput(const std::string& pathLine, const std::string& profileLine, bool changed,
+                          const std::string& note) {
   std::string text =
       "\n=== Zelk-Path 安装 ===\n\n" + pathLine + profileLine + "\n========================\n";
   if (changed) {
@@ -115,7 +155,7 @@ std::string InstallOutput(const std::string& pathLine, const std::string& profil
   } else {
     text += "zelk 已安装，无需重复操作。\n";
   }
-  return Crlf(text) + kClosingPrompt;
+  return Crlf(text + note) + kClosingPrompt;
 }
 
 std::string CreatedLine() { return "已创建 PowerShell profile: " + ToUtf8(ProfileFile()) + "\n"; }

@@ -1,7 +1,8 @@
 // Shared set-up of the zelk-path end-to-end tests: each test starts with no
 // user Path value in HKCU\Environment, an inherited Path holding only the
-// machine's folders, no PowerShell profile folder and a known current
-// directory, and everything is put back afterwards.
+// machine's folders, no PowerShell profile folder, no PowerShell keys in the
+// registry (as in a fresh Wine prefix) and a known current directory, and
+// everything is put back afterwards.
 #pragma once
 
 #include <windows.h>
@@ -53,7 +54,11 @@ class InstallerTest : public ::testing::Test {
   std::wstring savedCurrentDir_;
 };
 
-// The installer's texts, with the closing prompt.
-std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,
-                          bool changed);
+// The PowerShell keys, the Group Policy keys and the Wine settings of
+// zelk-path.exe that the tests write, and their parents that the tests made.
+void RemovePowerShellKeys();
+
+// The installer's texts, with the closing prompt; `note` comes right before it.
+std::string InstallOutput(const std::string& pathLine, const std::string& profileLine, bool changed,
+                          const std::string& note = "");
 std::string CreatedLine();
