@@ -69,10 +69,13 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
     return 1;
   }
   const std::wstring path = FullPath(exePath);
-  const std::wstring name = MakeEntryName(path, customName);
 
+  // One read of the map serves the naming and the update: the run lock keeps
+  // it from changing in between, and a large map is not read twice.
   ProgramMap map;
-  if (!LoadProgramMap(kMapFile, map) && !MapFileIsAbsentOrEmpty()) {
+  const bool mapRead = LoadProgramMap(kMapFile, map);
+  const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
+  if (!mapRead && !MapFileIsAbsentOrEmpty()) {
     printf("无法读取 JSON。\n");
     return 1;
   }

@@ -25,15 +25,6 @@ std::wstring FoldName(const std::wstring& name) {
   return folded;
 }
 
-// One read serves both clash checks; a set keeps the suffix search linear
-// in the map's size.
-bool LoadTakenNames(const std::wstring& mapFile, std::unordered_set<std::wstring>& taken) {
-  ProgramMap map;
-  if (!LoadProgramMap(mapFile, map)) return false;
-  for (const ProgramEntry& entry : map) taken.insert(FoldName(entry.name));
-  return true;
-}
-
 }  // namespace
 
 std::wstring SanitizeName(const std::wstring& text) {
@@ -58,12 +49,24 @@ std::wstring SanitizeName(const std::wstring& text) {
 
 std::wstring MakeEntryName(const std::wstring& fullPath, const std::wstring& customName,
                            const std::wstring& mapFile) {
+  // One read serves both clash checks.
+  ProgramMap map;
+  const bool mapRead = LoadProgramMap(mapFile, map);
+  return MakeEntryNameIn(fullPath, customName, mapRead ? &map : nullptr);
+}
+
+std::wstring MakeEntryNameIn(const std::wstring& fullPath, const std::wstring& customName,
+                             const ProgramMap* map) {
+  // A set keeps the suffix search linear in the map's size.
   std::unordered_set<std::wstring> taken;
-  bool mapRead = false;
+  if (map) {
+    taken.reserve(map->size());
+    for (const ProgramEntry& entry : *map) taken.insert(FoldName(entry.name));
+  }
+  const bool mapRead = map != nullptr;
   std::wstring name;
   if (!customName.empty()) {
     name = SanitizeName(customName);
-    mapRead = LoadTakenNames(mapFile, taken);
   } else {
     size_t lastSep = std::wstring::npos;
     size_t prevSep = std::wstring::npos;
@@ -82,7 +85,6 @@ std::wstring MakeEntryName(const std::wstring& fullPath, const std::wstring& cus
       const size_t start = prevSep == std::wstring::npos ? 0 : prevSep + 1;
       parent = SanitizeName(fullPath.substr(start, lastSep - start));
     }
-    mapRead = LoadTakenNames(mapFile, taken);
     if (mapRead && !parent.empty() && taken.count(FoldName(name)) != 0) {
       name = parent + L"-" + name;
     }

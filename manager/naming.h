@@ -5,6 +5,7 @@
 #include <string>
 
 #include "manager_paths.h"
+#include "program_map.h"
 
 // Never empty, no leading, trailing or doubled "-", no separator character.
 std::wstring SanitizeName(const std::wstring& text);
@@ -14,3 +15,8 @@ std::wstring SanitizeName(const std::wstring& text);
 // numeric suffix makes it unique. Reads `mapFile`, never writes it.
 std::wstring MakeEntryName(const std::wstring& fullPath, const std::wstring& customName,
                            const std::wstring& mapFile = kMapFile);
+
+// The same against a map the caller has loaded already; null stands for a map
+// file that could not be read, which skips the clash checks.
+std::wstring MakeEntryNameIn(const std::wstring& fullPath, const std::wstring& customName,
+                             const ProgramMap* map);
