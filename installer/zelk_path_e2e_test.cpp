@@ -150,7 +150,7 @@ TEST_F(ZelkPathTest, StoredPathIsExtendedOrLeftAsItIs) {
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", kBaseDir);
   const std::wstring longValue = L"C:\\" + std::wstring(40000, L'a');
   const StoredValue dword = {true, REG_DWORD, std::string("\x01\x00\x00\x00", 4)};
-  const std::wstring multi = L"C:\\a\0" + base + L"\0";
+  const std::wstring multi = std::wstring(L"C:\\a\0", 5) + base + std::wstring(1, L'\0');
   const StoredValue multiString = {
       true, REG_MULTI_SZ,
       std::string(reinterpret_cast<const char*>(multi.data()), multi.size() * 2) + '\0' + '\0'};

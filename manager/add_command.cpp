@@ -33,15 +33,18 @@ bool HasExeSuffix(const std::wstring& path) {
 
 // Sized from the system's answer: long-path aware, so no 260-character cut.
 std::wstring FullPath(const std::wstring& path) {
-  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  while (size > 0) {
-    std::wstring buffer(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, &buffer[0], nullptr);
-    if (length == 0) break;
-    if (length < size) return buffer.substr(0, length);
-    size = length;
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), &buffer[0], nullptr);
+    if (length == 0) return path;
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    // Too small: the answer is the size needed, terminating NUL included.
+    buffer.resize(length);
   }
-  return path;
 }
 
 // Missing or zero-length is the state before the first registration.

@@ -23,7 +23,7 @@ std::wstring TestDir() {
 std::wstring MapWith(const std::vector<std::wstring>& names) {
   ProgramMap map;
   for (const std::wstring& name : names) map.push_back({name, L"C:\\x\\" + name + L".exe"});
-  const std::wstring path = TestDir() + L"\\exe-map.json";
+  std::wstring path = TestDir() + L"\\exe-map.json";
   EXPECT_TRUE(SaveProgramMap(path, map));
   return path;
 }

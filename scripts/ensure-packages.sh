@@ -1,22 +1,22 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, only when missing.
 set -eu
-packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales"
+packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales
+  clang-format clang-tidy cppcheck"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
   echo "installing:$missing"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
+  # shellcheck disable=SC2086
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
 fi
 # Tests of the ANSI code page run Wine under a Chinese locale (code page 936).
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
   echo "generating locale zh_CN.UTF-8"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi

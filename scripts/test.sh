@@ -3,6 +3,6 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/ensure-packages.sh
-cmake --preset mingw >/dev/null
-cmake --build --preset mingw
-ctest --preset mingw
+cmake --preset ci >/dev/null
+cmake --build --preset ci
+ctest --preset ci
