@@ -26,7 +26,9 @@ run() {
 printf "Installed into %s:\n" "$base"
 ls "$base_unix"
 run "$base\\zelk-plus.exe" --help
-run "$base\\zelk-plus.exe" --list
+run "$base\\zelk-path.exe" --check
+run "$base\\zelk-path.exe"
+run "$base\\zelk-path.exe" --check
 
 # The sandbox's g++ stands in for the user's compiler at its fixed path; it
 # runs the real cross compiler. Register a program, watch the launcher being
@@ -36,5 +38,6 @@ mkdir -p "$compiler_dir"
 cp build/mingw/testing/fake_gxx.exe "$compiler_dir/g++.exe"
 run "$base\\zelk-plus.exe" 'C:\windows\system32\hostname.exe'
 run "$base\\zelk-plus.exe" --list
+run "$base\\zelk.exe"
 run "$base\\zelk.exe" hostname
 run "$base\\zelk-plus.exe" --remove hostname
