@@ -19,3 +19,15 @@ std::wstring FromUtf8(const std::string& bytes) {
   MultiByteToWideChar(CP_UTF8, 0, bytes.c_str(), -1, &out[0], size);
   return out;
 }
+
+bool HasUnpairedSurrogate(const std::wstring& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    if (c >= 0xDC00 && c <= 0xDFFF) return true;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return true;
+      ++i;
+    }
+  }
+  return false;
+}

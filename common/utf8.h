@@ -7,3 +7,7 @@
 
 std::string ToUtf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& bytes);
+
+// Whether `text` holds a high surrogate not followed by a low one, or a low
+// one not preceded by a high one: text that ToUtf8 would change.
+bool HasUnpairedSurrogate(const std::wstring& text);

@@ -20,3 +20,27 @@ TEST(Utf8Test, NeverRefusesBadInput) {
             L"a\xFFFD"
             L"b");
 }
+
+TEST(Utf8Test, FindsUnpairedSurrogates) {
+  const wchar_t high = 0xD83D;
+  const wchar_t low = 0xDE00;
+  struct Case {
+    std::wstring text;
+    bool unpaired;
+  };
+  const Case cases[] = {
+      {L"", false},
+      {L"D:\\工具\\\U0001F600.exe", false},
+      {std::wstring{high, low, high, low}, false},
+      {std::wstring{high}, true},
+      {std::wstring{low}, true},
+      {std::wstring{L'a', high, L'b'}, true},
+      {std::wstring{L'a', low, high}, true},
+      {std::wstring{high, high, low}, true},
+      {std::wstring{high, low, low}, true},
+      {std::wstring{L'x', high, low, L'y', high}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasUnpairedSurrogate(c.text), c.unpaired) << ToUtf8(c.text);
+  }
+}

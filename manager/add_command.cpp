@@ -61,6 +61,16 @@ bool MapFileIsAbsentOrEmpty() {
 
 int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& options) {
   const std::wstring customName = CustomName(options);
+  // Stored as UTF-8, such text would turn into another path or name (U+FFFD):
+  // refused before anything else reads it.
+  if (HasUnpairedSurrogate(exePath)) {
+    printf("路径含有无效字符: %s\n", ToUtf8(exePath).c_str());
+    return 1;
+  }
+  if (HasUnpairedSurrogate(customName)) {
+    printf("名称含有无效字符: %s\n", ToUtf8(customName).c_str());
+    return 1;
+  }
   const DWORD attributes = GetFileAttributesW(exePath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     printf("文件不存在: %s\n", ToUtf8(exePath).c_str());

@@ -145,6 +145,9 @@ TEST_F(AddCommandTest, RefusedPathsWriteNothing) {
   const std::wstring missing = std::wstring(kProgramDir) + L"\\missing.exe";
   WriteFileBytes(text, "notes");
   fs::create_directories(fs::path(folder));
+  const std::wstring high(1, static_cast<wchar_t>(0xD83D));
+  const std::wstring low(1, static_cast<wchar_t>(0xDE00));
+  const std::string kReplaced = "\xEF\xBF\xBD";
   struct Case {
     std::wstring path;
     std::string message;
@@ -153,6 +156,11 @@ TEST_F(AddCommandTest, RefusedPathsWriteNothing) {
       {missing, "文件不存在: " + ToUtf8(missing) + "\n"},
       {text, "非 .exe 文件: " + ToUtf8(text) + "\n"},
       {folder, "非 .exe 文件: " + ToUtf8(folder) + "\n"},
+      // An unpaired surrogate, high or low, shows as U+FFFD.
+      {std::wstring(kProgramDir) + L"\\a" + high + L"b.exe",
+       "路径含有无效字符: " + ToUtf8(kProgramDir) + "\\a" + kReplaced + "b.exe\n"},
+      {kApp + low, "路径含有无效字符: " + ToUtf8(kApp) + kReplaced + "\n"},
+      {kApp + L" --name \"x " + high + L"\"", "名称含有无效字符: x " + kReplaced + "\n"},
   };
   for (const Case& c : cases) {
     std::string output;
