@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,29 +36,12 @@ const char* const kProbeVariables[] = {"ZELK_PROBE_OUT",      "ZELK_PROBE_PIDS",
                                        "ZELK_PROBE_CODEPAGE", "ZELK_PROBE_SPAWN",
                                        "ZELK_PROBE_SLEEP",    "ZELK_PROBE_EXIT"};
 
-// A file of the build tree, through Wine's drive for the Linux root.
-std::wstring BuildTreeFile(const char* linuxPath) {
-  std::wstring path = L"Z:" + FromUtf8(linuxPath);
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  return path;
-}
-
-void CopyProbe(const char* built, const std::wstring& target) {
-  for (size_t slash = target.find(L'\\', 3); slash != std::wstring::npos;
-       slash = target.find(L'\\', slash + 1)) {
-    CreateDirectoryW(target.substr(0, slash).c_str(), nullptr);
-  }
-  ASSERT_TRUE(CopyFileW(BuildTreeFile(built).c_str(), target.c_str(), FALSE)) << ToUtf8(target);
-}
-
 // The programs the tests start, where the maps say they are.
 void PrepareTestDir() {
   CreateDirectoryW(kTestDir.c_str(), nullptr);
   CreateDirectoryW(kWorkDir.c_str(), nullptr);
-  CopyProbe(ZELK_PROBE_CONSOLE, kConsoleProbe);
-  CopyProbe(ZELK_PROBE_GUI, kGuiProbe);
+  CopyFromBuildTree(ZELK_PROBE_CONSOLE, kConsoleProbe);
+  CopyFromBuildTree(ZELK_PROBE_GUI, kGuiProbe);
   WriteFileBytes(kNotAProgram, "echo not a program\r\n");
 }
 
@@ -74,19 +58,6 @@ int RunZelk(const std::wstring& arguments, std::string& output) {
 
 void SetVariable(const char* name, const std::wstring& value) {
   SetEnvironmentVariableW(FromUtf8(name).c_str(), value.c_str());
-}
-
-// What the probe reports when started as `program` with `arguments` in `folder`.
-std::string ProbeReport(const std::wstring& folder, const std::wstring& program,
-                        const std::vector<std::string>& arguments) {
-  std::string report = "cwd=" + ToUtf8(folder) + "\n[" + ToUtf8(program) + "]\n";
-  for (const std::string& argument : arguments) report += "[" + argument + "]\n";
-  return report;
-}
-
-std::wstring CurrentFolder() {
-  wchar_t folder[32768];
-  return std::wstring(folder, GetCurrentDirectoryW(32768, folder));
 }
 
 std::string SystemText(DWORD error) {
@@ -460,6 +431,69 @@ TEST(LauncherBuildTest, AwkwardNamesAndPathsAreListedAndFoundExactly) {
 
   EXPECT_EQ(RunZelk(L" a\\ \"say \\\"hi\\\"\"", output), 0);
   EXPECT_EQ(output, Crlf(ProbeReport(CurrentFolder(), kConsoleProbe, {"say \"hi\""})));
+}
+
+// Text made of pieces the escaping must carry into a literal and back: each
+// with the columns the listing gives it.
+struct Piece {
+  const wchar_t* text;
+  int width;
+};
+
+const Piece kPieces[] = {
+    {L"a", 1},    {L"Z", 1},     {L"7", 1},       {L"0", 1},      {L"\\", 1},
+    {L"\\\\", 2}, {L"\"", 1},    {L" ", 1},       {L"\t", 1},     {L"\n", 1},
+    {L"\r", 1},   {L"\x01", 1},  {L"\x1b", 1},    {L"\x1f", 1},   {L"\x7f", 1},
+    {L"?\?=", 3}, {L"\\x41", 4}, {L"\\u0041", 6}, {L"%", 1},      {L"&", 1},
+    {L"'", 1},    {L"\xE9", 1},  {L"工具", 4},    {L"\xFF0C", 2}, {L"\U0001F600", 2},
+};
+
+// Up to `most` pieces, none at all included.
+std::wstring RandomText(std::mt19937& random, int most, int& width) {
+  std::wstring text;
+  width = 0;
+  const int count = static_cast<int>(random() % (most + 1));
+  for (int i = 0; i < count; ++i) {
+    const Piece& piece = kPieces[random() % (sizeof(kPieces) / sizeof(kPieces[0]))];
+    text += piece.text;
+    width += piece.width;
+  }
+  return text;
+}
+
+// Random tables from a fixed seed, compiled once: the launcher lists every
+// name and path exactly as the map held it.
+TEST(LauncherBuildTest, GeneratedTableListsExactlyItsStrings) {
+  ResetBaseDir();
+  std::mt19937 random(61);
+  const int kEntries = 3000;
+  ProgramMap map;
+  std::vector<int> widths;
+  int nameWidth = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    int width = 0;
+    int pathWidth = 0;
+    const std::wstring name = RandomText(random, 8, width);
+    map.push_back({name, RandomText(random, 12, pathWidth)});
+    widths.push_back(width);
+    if (width > nameWidth) nameWidth = width;
+  }
+  BuildLauncher(map);
+
+  std::string expected = "\n已注册 " + std::to_string(kEntries) + " 个程序:\n\n";
+  for (int i = 0; i < kEntries; ++i) {
+    expected += "  " + ToUtf8(map[i].name) + std::string(nameWidth - widths[i] + 2, ' ') +
+                ToUtf8(map[i].path) + "\n";
+  }
+  std::string output;
+  EXPECT_EQ(RunZelk(L"", output), 0);
+  const std::string want = Crlf(expected);
+  size_t differs = 0;
+  while (differs < output.size() && differs < want.size() && output[differs] == want[differs]) {
+    ++differs;
+  }
+  EXPECT_TRUE(output == want) << "the listing differs from byte " << differs << ": "
+                              << want.substr(differs > 40 ? differs - 40 : 0, 80);
 }
 
 TEST(LauncherBuildTest, EmptyTable) {

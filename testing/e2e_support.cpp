@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base_dir.h"
+#include "utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -26,16 +27,15 @@ HANDLE OpenInheritable(const std::wstring& path, DWORD access, DWORD disposition
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
-
-int RunProgram(const std::wstring& commandLine, const std::string& input, std::string& output) {
-  const std::wstring inPath = TempFile(L"in");
-  const std::wstring outPath = TempFile(L"out");
-  const std::wstring errPath = TempFile(L"err");
-  WriteFileBytes(inPath, input);
-  HANDLE in = OpenInheritable(inPath, GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = OpenInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-  HANDLE err = OpenInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+RunningProgram Start(const std::wstring& commandLine, const std::string& input, bool inJob) {
+  RunningProgram program;
+  program.inPath = TempFile(L"in");
+  program.outPath = TempFile(L"out");
+  program.errPath = TempFile(L"err");
+  WriteFileBytes(program.inPath, input);
+  HANDLE in = OpenInheritable(program.inPath, GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = OpenInheritable(program.outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = OpenInheritable(program.errPath, GENERIC_WRITE, CREATE_ALWAYS);
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -45,30 +45,66 @@ int RunProgram(const std::wstring& commandLine, const std::string& input, std::s
   startup.hStdError = err;
   PROCESS_INFORMATION process = {};
   std::wstring mutableLine = commandLine;
-  const BOOL started = CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &process);
+  const BOOL started =
+      CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, inJob ? CREATE_SUSPENDED : 0,
+                     nullptr, nullptr, &startup, &process);
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);
-  DWORD code = 0xFFFFFFFF;
   if (!started) {
     ADD_FAILURE() << "cannot start program, error " << GetLastError();
   } else {
-    if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
-      TerminateProcess(process.hProcess, 99);
-      WaitForSingleObject(process.hProcess, INFINITE);
-      ADD_FAILURE() << "program did not end within two minutes";
+    if (inJob) {
+      program.job = CreateJobObjectW(nullptr, nullptr);
+      EXPECT_TRUE(program.job && AssignProcessToJobObject(program.job, process.hProcess));
+      ResumeThread(process.hThread);
     }
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
+    program.process = process.hProcess;
     CloseHandle(process.hThread);
   }
-  output = ReadFileBytes(outPath);
-  EXPECT_EQ(ReadFileBytes(errPath), "") << "nothing may be written to standard error";
-  DeleteFileW(inPath.c_str());
-  DeleteFileW(outPath.c_str());
-  DeleteFileW(errPath.c_str());
+  return program;
+}
+
+}  // namespace
+
+RunningProgram StartProgram(const std::wstring& commandLine, const std::string& input) {
+  return Start(commandLine, input, true);
+}
+
+int FinishProgram(RunningProgram& program, std::string& output) {
+  DWORD code = 0xFFFFFFFF;
+  if (program.process) {
+    if (WaitForSingleObject(program.process, 120000) != WAIT_OBJECT_0) {
+      TerminateProcess(program.process, 99);
+      WaitForSingleObject(program.process, INFINITE);
+      ADD_FAILURE() << "program did not end within two minutes";
+    }
+    GetExitCodeProcess(program.process, &code);
+    CloseHandle(program.process);
+    program.process = nullptr;
+  }
+  if (program.job) CloseHandle(program.job);
+  program.job = nullptr;
+  output = ReadFileBytes(program.outPath);
+  EXPECT_EQ(ReadFileBytes(program.errPath), "") << "nothing may be written to standard error";
+  DeleteFileW(program.inPath.c_str());
+  DeleteFileW(program.outPath.c_str());
+  DeleteFileW(program.errPath.c_str());
   return static_cast<int>(code);
+}
+
+std::string OutputSoFar(const RunningProgram& program) { return ReadFileBytes(program.outPath); }
+
+void KillProgram(RunningProgram& program) {
+  if (!program.process) return;
+  TerminateProcess(program.process, 99);
+  WaitForSingleObject(program.process, INFINITE);
+  if (program.job) TerminateJobObject(program.job, 99);
+}
+
+int RunProgram(const std::wstring& commandLine, const std::string& input, std::string& output) {
+  RunningProgram program = Start(commandLine, input, false);
+  return FinishProgram(program, output);
 }
 
 void RemoveBaseDir() {
@@ -123,4 +159,28 @@ std::string Crlf(const std::string& text) {
     out += c;
   }
   return out;
+}
+
+void CopyFromBuildTree(const char* linuxPath, const std::wstring& target) {
+  std::wstring source = L"Z:" + FromUtf8(linuxPath);
+  for (wchar_t& c : source) {
+    if (c == L'/') c = L'\\';
+  }
+  for (size_t slash = target.find(L'\\', 3); slash != std::wstring::npos;
+       slash = target.find(L'\\', slash + 1)) {
+    CreateDirectoryW(target.substr(0, slash).c_str(), nullptr);
+  }
+  ASSERT_TRUE(CopyFileW(source.c_str(), target.c_str(), FALSE)) << ToUtf8(target);
+}
+
+std::string ProbeReport(const std::wstring& folder, const std::wstring& program,
+                        const std::vector<std::string>& arguments) {
+  std::string report = "cwd=" + ToUtf8(folder) + "\n[" + ToUtf8(program) + "]\n";
+  for (const std::string& argument : arguments) report += "[" + argument + "]\n";
+  return report;
+}
+
+std::wstring CurrentFolder() {
+  wchar_t folder[32768];
+  return std::wstring(folder, GetCurrentDirectoryW(32768, folder));
 }

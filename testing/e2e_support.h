@@ -3,7 +3,10 @@
 // up the fixed base directory as a user's install would leave it.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+#include <vector>
 
 // Where the test run staged the install step's files.
 inline constexpr wchar_t kStageDir[] = L"D:\\stage";
@@ -12,6 +15,26 @@ inline constexpr wchar_t kStageDir[] = L"D:\\stage";
 // in `output` and returns the exit code. Anything on standard error, or a run
 // that does not end within two minutes, fails the current test.
 int RunProgram(const std::wstring& commandLine, const std::string& input, std::string& output);
+
+// A program started by StartProgram, running until FinishProgram. The job
+// holds it and whatever it starts, for KillProgram.
+struct RunningProgram {
+  HANDLE process = nullptr;
+  HANDLE job = nullptr;
+  std::wstring inPath;
+  std::wstring outPath;
+  std::wstring errPath;
+};
+
+// RunProgram in two halves, so that several runs can overlap or be killed.
+RunningProgram StartProgram(const std::wstring& commandLine, const std::string& input);
+int FinishProgram(RunningProgram& program, std::string& output);
+
+// What the program has written to standard output so far.
+std::string OutputSoFar(const RunningProgram& program);
+
+// Ends the program at once, as a crash would, then whatever it started.
+void KillProgram(RunningProgram& program);
 
 // The base directory emptied and holding the staged files: the programs and
 // the launcher sources, as after an install.
@@ -32,3 +55,14 @@ inline const std::string kClosingPrompt = "\r\n按 Enter 键退出...";
 
 // Text as the C runtime writes it to a redirected standard output.
 std::string Crlf(const std::string& text);
+
+// Copies a file of the build tree (a Linux path, through Wine's Z: drive) to
+// `target`, making its folders.
+void CopyFromBuildTree(const char* linuxPath, const std::wstring& target);
+
+// What testing/probe.cpp reports when started as `program` with `arguments`
+// in `folder`.
+std::string ProbeReport(const std::wstring& folder, const std::wstring& program,
+                        const std::vector<std::string>& arguments);
+
+std::wstring CurrentFolder();
