@@ -23,20 +23,11 @@ const std::wstring kApp = std::wstring(kProgramDir) + L"\\myapp.exe";
 const std::wstring kLauncher = std::wstring(kBaseDir) + L"\\zelk.exe";
 const std::string kOldLauncher = "old launcher";
 
-std::string Added(const std::string& name, const std::wstring& path) {
-  return Crlf("添加: " + name + "\n  -> " + ToUtf8(path) + "\n\n");
-}
-
-const std::string kBarsUpToCompile = Bar(0, "正在开始...") + Bar(1, "JSON 已更新") +
-                                     Bar(2, "CPP 已生成") + Bar(2, "正在编译 zelk.exe ...");
+const std::string kBarsUpToCompile = BarsUpToCompile();
 
 const std::string kRebuildWarning = Crlf(
     "\n警告: zelk.exe 编译失败，请手动执行。\n"
     "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
-
-std::string Ready(const std::string& name) {
-  return Crlf("\n现在可以用 zelk " + name + " 启动!\n") + kClosingPrompt;
-}
 
 class AddCommandTest : public ::testing::Test {
  protected:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base_dir.h"
 #include "e2e_support.h"
 #include "fixed_values.h"
@@ -53,4 +55,46 @@ std::string Bar(int current, const char* label) { return ProgressLine(current, 3
 
 int RunZelkPlus(const std::wstring& arguments, std::string& output) {
   return RunProgram(InBaseDir(L"zelk-plus.exe") + L" " + arguments, "\n", output);
+}
+
+std::string Added(const std::string& name, const std::wstring& path) {
+  return Crlf("添加: " + name + "\n  -> " + ToUtf8(path) + "\n\n");
+}
+
+std::string BarsUpToCompile() {
+  return Bar(0, "正在开始...") + Bar(1, "JSON 已更新") + Bar(2, "CPP 已生成") +
+         Bar(2, "正在编译 zelk.exe ...");
+}
+
+std::string Ready(const std::string& name) {
+  return Crlf("\n现在可以用 zelk " + name + " 启动!\n") + kClosingPrompt;
+}
+
+std::string CompletedAdd(const std::string& name, const std::wstring& path) {
+  return Added(name, path) + BarsUpToCompile() + Bar(3, "zelk.exe 已重编") + Crlf("\n") +
+         Ready(name);
+}
+
+std::string CompletedRemove(const std::string& target) {
+  return Bar(3, "正在移除...") + Bar(2, "JSON 已更新") + Bar(1, "CPP 已更新") +
+         Bar(0, "zelk.exe 已重编") + Crlf("\n\n已移除: " + target + "\n") + kClosingPrompt;
+}
+
+std::string ManagerList(const ProgramMap& map) {
+  std::string text = "\n已注册 " + std::to_string(map.size()) + " 个程序:\n\n";
+  for (const ProgramEntry& entry : map) {
+    text += "  " + ToUtf8(entry.name) + "\n    -> " + ToUtf8(entry.path) + "\n";
+  }
+  return Crlf(text) + kClosingPrompt;
+}
+
+std::string LauncherList(const ProgramMap& map) {
+  size_t width = 0;
+  for (const ProgramEntry& entry : map) width = std::max(width, entry.name.size());
+  std::string text = "\n已注册 " + std::to_string(map.size()) + " 个程序:\n\n";
+  for (const ProgramEntry& entry : map) {
+    text += "  " + ToUtf8(entry.name) + std::string(width - entry.name.size() + 2, ' ') +
+            ToUtf8(entry.path) + "\n";
+  }
+  return Crlf(text);
 }

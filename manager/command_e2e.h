@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "program_map.h"
+
 // Where the tests keep the programs they register.
 inline constexpr wchar_t kProgramDir[] = L"D:\\zelk-command-test";
 
@@ -33,3 +35,23 @@ std::string Bar(int current, const char* label);
 
 // zelk-plus.exe in the base directory with these arguments, Enter as input.
 int RunZelkPlus(const std::wstring& arguments, std::string& output);
+
+// Pieces of an add's output: the new entry, the bars up to the compile, and
+// the last line with the closing prompt.
+std::string Added(const std::string& name, const std::wstring& path);
+std::string BarsUpToCompile();
+std::string Ready(const std::string& name);
+
+// The line a run prints when another run holds the lock.
+inline const std::string kWaitLine = "正在等待另一个 zelk-plus 完成...\r\n";
+
+// What zelk-plus --list prints for `map`, closing prompt included.
+std::string ManagerList(const ProgramMap& map);
+
+// What zelk with no argument prints for `map`, whose names take one column
+// per character.
+std::string LauncherList(const ProgramMap& map);
+
+// The whole output of an add, or of a remove, that rebuilt the launcher.
+std::string CompletedAdd(const std::string& name, const std::wstring& path);
+std::string CompletedRemove(const std::string& target);

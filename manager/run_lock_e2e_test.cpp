@@ -1,0 +1,140 @@
+// Adds that run at the same time take turns on the run lock, so none is lost;
+// a run killed while it holds the lock does not hold up the next.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_e2e.h"
+#include "e2e_support.h"
+#include "manager_paths.h"
+#include "program_map.h"
+#include "run_lock.h"
+#include "utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kRuns = 20;
+
+std::wstring ProgramName(int i) {
+  wchar_t name[16];
+  swprintf_s(name, 16, L"prog-%02d", i);
+  return name;
+}
+
+std::wstring ProgramPath(int i) {
+  return std::wstring(kProgramDir) + L"\\" + ProgramName(i) + L".exe";
+}
+
+ProgramMap SortedByName(ProgramMap map) {
+  std::sort(map.begin(), map.end(),
+            [](const ProgramEntry& a, const ProgramEntry& b) { return a.name < b.name; });
+  return map;
+}
+
+bool SameMaps(const ProgramMap& a, const ProgramMap& b) {
+  return FormatProgramMap(a) == FormatProgramMap(b);
+}
+
+class RunLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetBaseDir();
+    std::error_code ignored;
+    fs::remove_all(fs::path(kProgramDir), ignored);
+    fs::create_directories(fs::path(kProgramDir));
+    for (int i = 1; i <= kRuns; ++i) MakeProgram(ProgramPath(i));
+    ClearCompilerLog();
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  }
+
+  void TearDown() override { SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr); }
+
+  // Twenty adds of distinct programs started together. With `holdLock` the
+  // test holds the lock until every run has said that it waits, so that all
+  // of them then race for it at the same moment.
+  void AddAtOnce(bool holdLock) {
+    void* lock = holdLock ? AcquireRunLock() : nullptr;
+    ASSERT_TRUE(lock || !holdLock);
+    std::vector<RunningProgram> runs;
+    for (int i = 1; i <= kRuns; ++i) {
+      runs.push_back(StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(i), "\n"));
+    }
+    if (holdLock) {
+      int waiting = 0;
+      for (int attempt = 0; attempt < 600 && waiting < kRuns; ++attempt) {
+        Sleep(100);
+        waiting = static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const auto& run) {
+          return OutputSoFar(run) == kWaitLine;
+        }));
+      }
+      EXPECT_EQ(waiting, kRuns) << "runs that said they wait";
+      EXPECT_FALSE(FileExists(kMapFile)) << "written while the lock was held";
+      ReleaseRunLock(lock);
+    }
+
+    int waited = 0;
+    for (int i = 1; i <= kRuns; ++i) {
+      std::string output;
+      EXPECT_EQ(FinishProgram(runs[i - 1], output), 0);
+      const std::string completed = CompletedAdd(ToUtf8(ProgramName(i)), ProgramPath(i));
+      if (output == kWaitLine + completed) {
+        ++waited;
+      } else {
+        EXPECT_EQ(output, completed) << "run " << i;
+      }
+    }
+    if (holdLock) {
+      EXPECT_EQ(waited, kRuns);
+    } else {
+      EXPECT_GT(waited, 0) << "runs that overlapped";
+    }
+    printf("%d of %d adds waited for the lock\n", waited, kRuns);
+
+    ProgramMap expected;
+    for (int i = 1; i <= kRuns; ++i) expected.push_back({ProgramName(i), ProgramPath(i)});
+    ProgramMap map;
+    ASSERT_TRUE(LoadProgramMap(kMapFile, map));
+    EXPECT_TRUE(SameMaps(SortedByName(map), expected)) << ReadFileBytes(kMapFile);
+    const std::string calls = CompilerLog();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), kRuns) << "one compile per add";
+
+    // The last rebuild had the whole map.
+    std::string output;
+    EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
+    EXPECT_EQ(output, LauncherList(map));
+  }
+};
+
+TEST_F(RunLockTest, TwentyAddsStartedTogetherAreAllRegistered) { AddAtOnce(false); }
+
+TEST_F(RunLockTest, TwentyAddsWaitingForTheLockAreAllRegistered) { AddAtOnce(true); }
+
+TEST_F(RunLockTest, RunKilledWhileHoldingTheLockDoesNotHoldUpTheNext) {
+  // The first run holds the lock through a compile that takes half a minute.
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:30");
+  RunningProgram first = StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(1), "\n");
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  for (int attempt = 0; attempt < 300 && CompilerLog().empty(); ++attempt) Sleep(100);
+  ASSERT_NE(CompilerLog(), "") << "the compile did not begin";
+  KillProgram(first);
+  std::string output;
+  EXPECT_EQ(FinishProgram(first, output), 99);
+  EXPECT_EQ(output, Added("prog-01", ProgramPath(1)) + BarsUpToCompile());
+
+  // The next run takes the abandoned lock at once and keeps what the first saved.
+  EXPECT_EQ(RunZelkPlus(ProgramPath(2), output), 0);
+  EXPECT_EQ(output, CompletedAdd("prog-02", ProgramPath(2)));
+  const ProgramMap both = {{L"prog-01", ProgramPath(1)}, {L"prog-02", ProgramPath(2)}};
+  EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(both));
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
+  EXPECT_EQ(output, LauncherList(both));
+}
+
+}  // namespace
