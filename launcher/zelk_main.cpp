@@ -124,6 +124,8 @@ __declspec(dllimport) DWORD
     __stdcall SetFilePointer(HANDLE file, long distance, long* high, DWORD method);
 __declspec(dllimport) DWORD __stdcall GetFullPathNameW(const wchar_t* path, DWORD size,
                                                        wchar_t* buffer, wchar_t** filePart);
+__declspec(dllimport) DWORD
+    __stdcall GetShortPathNameW(const wchar_t* longPath, wchar_t* shortPath, DWORD size);
 __declspec(dllimport) int __stdcall WideCharToMultiByte(unsigned codePage, DWORD flags,
                                                         const wchar_t* text, int length,
                                                         char* buffer, int size,
@@ -320,6 +322,25 @@ void LongPathForm(const wchar_t* path, wchar_t* file) {
   Append(file, used, path);
 }
 
+// The short (8.3) form of a long path, without the \\?\ prefix, when that
+// makes it shorter than MAX_PATH: Windows and Wine may refuse to start a
+// program by a longer path even in the \\?\ form. False when there is none.
+bool ShortPathForm(const wchar_t* file, wchar_t* shortForm) {
+  if (wcslen(file) < 260) return false;
+  const DWORD length = win32::GetShortPathNameW(file, shortForm, kTextSize);
+  if (length == 0 || length >= static_cast<DWORD>(kTextSize)) return false;
+  const wchar_t* text = shortForm;
+  if (wcsncmp(text, L"\\\\?\\UNC\\", 8) == 0) {
+    text += 6;
+    shortForm[6] = L'\\';
+  } else if (wcsncmp(text, L"\\\\?\\", 4) == 0) {
+    text += 4;
+  }
+  if (wcslen(text) >= 260) return false;
+  wmemmove(shortForm, text, wcslen(text) + 1);
+  return true;
+}
+
 // The folder a GUI program starts in; empty (the current folder) when there
 // is none or when it is too long to be a current folder.
 void OwnFolder(const wchar_t* path, wchar_t* folder) {
@@ -412,8 +433,19 @@ int StartElevated(const wchar_t* path, const wchar_t* arguments, const wchar_t* 
 }
 
 wchar_t g_file[kTextSize];
+wchar_t g_shortFile[kTextSize];
 wchar_t g_folder[kTextSize];
 wchar_t g_commandLine[kTextSize];
+
+// Created suspended, so that it starts only once it is in the job.
+bool CreateSuspended(const wchar_t* file, bool inheritHandles,
+                     win32::PROCESS_INFORMATION& process) {
+  win32::STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  return win32::CreateProcessW(file, g_commandLine, nullptr, nullptr, inheritHandles,
+                               win32::kCreateSuspended, nullptr, g_folder[0] ? g_folder : nullptr,
+                               &startup, &process);
+}
 
 int StartProgram(const wchar_t* path, wchar_t** firstArgument, wchar_t** lastArgument,
                  bool waitForGui) {
@@ -432,15 +464,15 @@ int StartProgram(const wchar_t* path, wchar_t** firstArgument, wchar_t** lastArg
     return 1;
   }
 
-  // Created suspended, so that it starts only once it is in the job.
   HANDLE job = gui ? nullptr : CreateKillOnCloseJob();
-  win32::STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
   win32::PROCESS_INFORMATION process = {};
   RestoreUserOutput();
-  if (!win32::CreateProcessW(g_file, g_commandLine, nullptr, nullptr, wait, win32::kCreateSuspended,
-                             nullptr, g_folder[0] ? g_folder : nullptr, &startup, &process)) {
-    const DWORD error = win32::GetLastError();
+  bool started = CreateSuspended(g_file, wait, process);
+  const DWORD error = started ? 0 : win32::GetLastError();
+  if (!started && error != win32::kErrorElevationRequired && ShortPathForm(g_file, g_shortFile)) {
+    started = CreateSuspended(g_shortFile, wait, process);
+  }
+  if (!started) {
     if (job) win32::CloseHandle(job);
     if (error == win32::kErrorElevationRequired) {
       return StartElevated(path, arguments, g_folder, wait);
