@@ -92,6 +92,7 @@ std::string LauncherList(const ProgramMap& map) {
   size_t width = 0;
   for (const ProgramEntry& entry : map) width = std::max(width, entry.name.size());
   std::string text = "\n已注册 " + std::to_string(map.size()) + " 个程序:\n\n";
+  if (map.empty()) text += "  用 zelk-plus <exe路径> 添加程序。\n";
   for (const ProgramEntry& entry : map) {
     text += "  " + ToUtf8(entry.name) + std::string(width - entry.name.size() + 2, ' ') +
             ToUtf8(entry.path) + "\n";
