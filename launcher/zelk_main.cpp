@@ -10,6 +10,7 @@
 // instead of through <windows.h>, which alone costs over a second.
 #include <cstdio>
 
+#define ZELK_MAIN_SOURCE
 #include "zelk_data.h"
 
 // The Win32 types, values and calls used here, as <windows.h> has them for
