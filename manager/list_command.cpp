@@ -25,11 +25,21 @@ int RunListCommand() {
     printf("无法读取 %s\n", ToUtf8(kMapFile).c_str());
     return 1;
   }
-  // One write for the whole list: a large map prints as fast as a small one.
-  std::string text = "\n已注册 " + std::to_string(map.size()) + " 个程序:\n\n";
+  // One conversion and one write for the whole list: a large map prints
+  // nearly as fast as a small one. Fields hold no NUL, and ASCII lies
+  // between any two of them, so this converts each as ToUtf8 alone would.
+  size_t size = 0;
+  for (const ProgramEntry& entry : map) size += entry.name.size() + entry.path.size() + 11;
+  std::wstring list;
+  list.reserve(size);
   for (const ProgramEntry& entry : map) {
-    text += "  " + ToUtf8(entry.name) + "\n    -> " + ToUtf8(entry.path) + "\n";
+    list += L"  ";
+    list += entry.name;
+    list += L"\n    -> ";
+    list += entry.path;
+    list += L'\n';
   }
+  const std::string text = "\n已注册 " + std::to_string(map.size()) + " 个程序:\n\n" + ToUtf8(list);
   fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }
