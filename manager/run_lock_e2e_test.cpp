@@ -64,8 +64,9 @@ class RunLockTest : public ::testing::Test {
     ASSERT_TRUE(lock || !holdLock);
     std::vector<RunningProgram> runs;
     for (int i = 1; i <= kRuns; ++i) {
-      runs.push_back(StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(i), "\n"));
+      runs.push_back(StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(i), "\n", true));
     }
+    for (RunningProgram& run : runs) ResumeProgram(run);
     if (holdLock) {
       int waiting = 0;
       for (int attempt = 0; attempt < 600 && waiting < kRuns; ++attempt) {

@@ -27,7 +27,8 @@ HANDLE OpenInheritable(const std::wstring& path, DWORD access, DWORD disposition
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-RunningProgram Start(const std::wstring& commandLine, const std::string& input, bool inJob) {
+RunningProgram Start(const std::wstring& commandLine, const std::string& input, bool inJob,
+                     bool suspended) {
   RunningProgram program;
   program.inPath = TempFile(L"in");
   program.outPath = TempFile(L"out");
@@ -57,21 +58,30 @@ RunningProgram Start(const std::wstring& commandLine, const std::string& input, 
     if (inJob) {
       program.job = CreateJobObjectW(nullptr, nullptr);
       EXPECT_TRUE(program.job && AssignProcessToJobObject(program.job, process.hProcess));
-      ResumeThread(process.hThread);
     }
     program.process = process.hProcess;
-    CloseHandle(process.hThread);
+    program.thread = process.hThread;
+    if (!suspended) ResumeProgram(program);
   }
   return program;
 }
 
 }  // namespace
 
-RunningProgram StartProgram(const std::wstring& commandLine, const std::string& input) {
-  return Start(commandLine, input, true);
+RunningProgram StartProgram(const std::wstring& commandLine, const std::string& input,
+                            bool suspended) {
+  return Start(commandLine, input, true, suspended);
+}
+
+void ResumeProgram(RunningProgram& program) {
+  if (!program.thread) return;
+  ResumeThread(program.thread);
+  CloseHandle(program.thread);
+  program.thread = nullptr;
 }
 
 int FinishProgram(RunningProgram& program, std::string& output) {
+  ResumeProgram(program);
   DWORD code = 0xFFFFFFFF;
   if (program.process) {
     if (WaitForSingleObject(program.process, 120000) != WAIT_OBJECT_0) {
@@ -103,7 +113,7 @@ void KillProgram(RunningProgram& program) {
 }
 
 int RunProgram(const std::wstring& commandLine, const std::string& input, std::string& output) {
-  RunningProgram program = Start(commandLine, input, false);
+  RunningProgram program = Start(commandLine, input, false, false);
   return FinishProgram(program, output);
 }
 

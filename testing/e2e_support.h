@@ -20,6 +20,7 @@ int RunProgram(const std::wstring& commandLine, const std::string& input, std::s
 // holds it and whatever it starts, for KillProgram.
 struct RunningProgram {
   HANDLE process = nullptr;
+  HANDLE thread = nullptr;  // its first thread while it is suspended
   HANDLE job = nullptr;
   std::wstring inPath;
   std::wstring outPath;
@@ -27,7 +28,11 @@ struct RunningProgram {
 };
 
 // RunProgram in two halves, so that several runs can overlap or be killed.
-RunningProgram StartProgram(const std::wstring& commandLine, const std::string& input);
+// A program started `suspended` runs only after ResumeProgram, so that
+// several can start at one moment.
+RunningProgram StartProgram(const std::wstring& commandLine, const std::string& input,
+                            bool suspended = false);
+void ResumeProgram(RunningProgram& program);
 int FinishProgram(RunningProgram& program, std::string& output);
 
 // What the program has written to standard output so far.
