@@ -19,14 +19,6 @@
 
 namespace {
 
-std::wstring TempFile(const wchar_t* prefix) {
-  wchar_t dir[MAX_PATH];
-  wchar_t name[MAX_PATH];
-  GetTempPathW(MAX_PATH, dir);
-  GetTempFileNameW(dir, prefix, 0, name);
-  return name;
-}
-
 // The terminal's log without its escape sequences, for a failure message.
 std::string Readable(const std::string& log) {
   std::string text;

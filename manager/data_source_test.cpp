@@ -7,26 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
 
 std::wstring TestFile(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring dir =
-      std::wstring(temp) + L"data_source_test_" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir + L"\\" + name;
-}
-
-std::string Read(const std::wstring& path) {
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!bytes.empty()) ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  return bytes;
+  return TestFolder(L"data_source_test") + L"\\" + name;
 }
 
 // The text's lines, each with its CR LF.
@@ -47,7 +33,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(DataSourceTest, EmptyMap) {
   const std::wstring path = TestFile(L"empty.cpp");
   ASSERT_TRUE(WriteDataSource(path, ProgramMap()));
-  const std::string text = Read(path);
+  const std::string text = ReadFileBytes(path);
   EXPECT_EQ(text.size(), 918u);
   EXPECT_EQ(text, FormatDataSource(ProgramMap()));
   const std::vector<std::string> lines = Lines(text);
@@ -102,7 +88,7 @@ TEST(DataSourceTest, LongerOldFileLeavesNoTrace) {
   ASSERT_TRUE(WriteDataSource(path, many));
   const ProgramMap one = {{L"myapp", L"D:\\tools\\myapp.exe"}};
   ASSERT_TRUE(WriteDataSource(path, one));
-  EXPECT_EQ(Read(path), FormatDataSource(one));
+  EXPECT_EQ(ReadFileBytes(path), FormatDataSource(one));
 }
 
 TEST(DataSourceTest, HeldTargetGivesFalseAndKeepsTheOldFile) {
@@ -113,7 +99,7 @@ TEST(DataSourceTest, HeldTargetGivesFalseAndKeepsTheOldFile) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(WriteDataSource(path, {{L"new", L"C:\\new.exe"}}));
   CloseHandle(held);
-  EXPECT_EQ(Read(path), FormatDataSource(old));
+  EXPECT_EQ(ReadFileBytes(path), FormatDataSource(old));
 
   EXPECT_FALSE(WriteDataSource(TestFile(L"no\\such\\dir.cpp"), old));
 }

@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "program_map.h"
+#include "test_files.h"
 #include "utf8.h"
 
 namespace {
 
-std::wstring TestDir() {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring dir = std::wstring(temp) + L"naming_test_" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir;
-}
+std::wstring TestDir() { return TestFolder(L"naming_test"); }
 
 std::wstring MapWith(const std::vector<std::wstring>& names) {
   ProgramMap map;

@@ -6,33 +6,12 @@
 
 #include <string>
 
+#include "test_files.h"
+
 namespace {
 
 std::wstring TestFile(const wchar_t* name) {
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring dir =
-      std::wstring(temp) + L"program_map_test_" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir + L"\\" + name;
-}
-
-std::string Read(const std::wstring& path) {
-  HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!bytes.empty()) ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  return bytes;
-}
-
-void Write(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  return TestFolder(L"program_map_test") + L"\\" + name;
 }
 
 std::wstring Show(const ProgramMap& map) {
@@ -54,14 +33,14 @@ const char kWorkedExampleBytes[] =
 TEST(ProgramMapTest, WritesTheFixedLayout) {
   const std::wstring path = TestFile(L"worked.json");
   ASSERT_TRUE(SaveProgramMap(path, kWorkedExample));
-  EXPECT_EQ(Read(path), kWorkedExampleBytes);
-  EXPECT_EQ(Read(path).size(), 73u);
+  EXPECT_EQ(ReadFileBytes(path), kWorkedExampleBytes);
+  EXPECT_EQ(ReadFileBytes(path).size(), 73u);
   ProgramMap loaded;
   ASSERT_TRUE(LoadProgramMap(path, loaded));
   EXPECT_EQ(Show(loaded), Show(kWorkedExample));
 
   ASSERT_TRUE(SaveProgramMap(path, ProgramMap()));
-  EXPECT_EQ(Read(path), "{\n}");
+  EXPECT_EQ(ReadFileBytes(path), "{\n}");
   loaded.clear();
   EXPECT_TRUE(LoadProgramMap(path, loaded));
   EXPECT_TRUE(loaded.empty());
@@ -76,9 +55,9 @@ TEST(ProgramMapTest, SavedTextsSurviveALoad) {
   };
   const std::wstring path = TestFile(L"roundtrip.json");
   ASSERT_TRUE(SaveProgramMap(path, map));
-  EXPECT_NE(Read(path).find("\"\\\\\\\\server\\\\share"), std::string::npos);
-  EXPECT_NE(Read(path).find("\"back\\slash\\\": "), std::string::npos);
-  EXPECT_EQ(Read(path).find("\\u"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(path).find("\"\\\\\\\\server\\\\share"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(path).find("\"back\\slash\\\": "), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(path).find("\\u"), std::string::npos);
   for (int round = 0; round < 3; ++round) {
     ProgramMap loaded;
     ASSERT_TRUE(LoadProgramMap(path, loaded));
@@ -119,7 +98,7 @@ TEST(ProgramMapTest, ReaderToleratesHandWrittenFiles) {
   };
   for (const Case& c : cases) {
     const std::wstring path = TestFile(L"case.json");
-    Write(path, c.text);
+    WriteFileBytes(path, c.text);
     ProgramMap map;
     EXPECT_EQ(LoadProgramMap(path, map), c.result) << c.what;
     EXPECT_EQ(Show(map), c.entries) << c.what;
@@ -134,7 +113,7 @@ TEST(ProgramMapTest, MissingFileLoadsAsFalse) {
 
 TEST(ProgramMapTest, LoadAppendsToWhatTheMapHolds) {
   const std::wstring path = TestFile(L"append.json");
-  Write(path, "{\"b\": \"y\"}");
+  WriteFileBytes(path, "{\"b\": \"y\"}");
   ProgramMap map = {{L"a", L"x"}};
   ASSERT_TRUE(LoadProgramMap(path, map));
   EXPECT_EQ(Show(map), L"[a|x][b|y]");
@@ -149,5 +128,5 @@ TEST(ProgramMapTest, FailedSaveKeepsTheOldMap) {
   EXPECT_FALSE(LoadProgramMap(path, loaded)) << "a writer shares with nobody";
   EXPECT_FALSE(SaveProgramMap(path, ProgramMap()));
   CloseHandle(held);
-  EXPECT_EQ(Read(path), kWorkedExampleBytes);
+  EXPECT_EQ(ReadFileBytes(path), kWorkedExampleBytes);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 // Where the test run staged the install step's files.
 inline constexpr wchar_t kStageDir[] = L"D:\\stage";
 
@@ -47,10 +49,6 @@ void ResetBaseDir();
 
 // The base directory gone, for the cases that need it missing.
 void RemoveBaseDir();
-
-std::string ReadFileBytes(const std::wstring& path);
-void WriteFileBytes(const std::wstring& path, const std::string& bytes);
-bool FileExists(const std::wstring& path);
 
 // A program in the base directory, quoted for a command line.
 std::wstring InBaseDir(const std::wstring& program);
