@@ -21,14 +21,8 @@ $gxx bench/add_bench.cpp $manager $common -Wl,--wrap=_Z15RebuildLauncherv \
 # shellcheck disable=SC2086
 $gxx testing/fake_gxx.cpp testing/unix_command.cpp common/utf8.cpp -o "$build/fake_gxx.exe"
 
-sandbox="$build/add-bench-sandbox"
-testing/sandbox.sh setup "$sandbox" >/dev/null
-trap 'testing/sandbox.sh teardown "$sandbox" >/dev/null' EXIT
-export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home" WINEDEBUG=-all LC_ALL=C.UTF-8
-mkdir -p "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin"
-cp "$build/fake_gxx.exe" "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin/g++.exe"
-base="$sandbox/drive_d/desktop/系统工具/tovrik"
-mkdir -p "$base"
+. testing/sandbox-session.sh
+enter_sandbox "$build/add-bench-sandbox" "$build/fake_gxx.exe"
 cp launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
 
 rc=0

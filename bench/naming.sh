@@ -15,10 +15,8 @@ x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -Wall -Wextra -static -municode \
   bench/naming_bench.cpp manager/naming.cpp manager/program_map.cpp \
   common/utf8.cpp common/replace_file.cpp -o "$build/naming_bench.exe"
 
-sandbox="$build/bench-sandbox"
-testing/sandbox.sh setup "$sandbox" >/dev/null
-trap 'testing/sandbox.sh teardown "$sandbox" >/dev/null' EXIT
-export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home" WINEDEBUG=-all
+. testing/sandbox-session.sh
+enter_sandbox "$build/bench-sandbox"
 rc=0
 wine "$build/naming_bench.exe" >"$sandbox/logs/bench.out" 2>&1 </dev/null || rc=$?
 cat "$sandbox/logs/bench.out"

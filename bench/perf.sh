@@ -50,15 +50,8 @@ $gxx bench/perf_driver.cpp -o "$build/perf_driver.exe"
 # shellcheck disable=SC2086
 $gxx testing/fake_gxx.cpp testing/unix_command.cpp common/utf8.cpp -o "$build/fake_gxx.exe"
 
-sandbox="$build/perf-sandbox"
-testing/sandbox.sh setup "$sandbox" >/dev/null
-trap 'testing/sandbox.sh teardown "$sandbox" >/dev/null' EXIT
-export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home" WINEDEBUG=-all LC_ALL=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin"
-cp "$build/fake_gxx.exe" "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin/g++.exe"
-base="$sandbox/drive_d/desktop/系统工具/tovrik"
-mkdir -p "$base"
+. testing/sandbox-session.sh
+enter_sandbox "$build/perf-sandbox" "$build/fake_gxx.exe"
 cp "$build/manager/zelk-plus.exe" launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
 wine "$build/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 </dev/null ||
   { cat "$sandbox/logs/perf_data.txt"; exit 1; }

@@ -22,15 +22,9 @@ $gxx testing/fake_gxx.cpp testing/unix_command.cpp common/utf8.cpp -o "$build/fa
 # shellcheck disable=SC2086
 $gxx testing/probe.cpp common/utf8.cpp -lshell32 -o "$build/probe.exe"
 
-sandbox="$build/scale-sandbox"
-testing/sandbox.sh setup "$sandbox" >/dev/null
-trap 'testing/sandbox.sh teardown "$sandbox" >/dev/null' EXIT
-export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home" WINEDEBUG=-all LC_ALL=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin"
-cp "$build/fake_gxx.exe" "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin/g++.exe"
-base="$sandbox/drive_d/desktop/系统工具/tovrik"
-mkdir -p "$base" "$sandbox/drive_d/scale/programs"
+. testing/sandbox-session.sh
+enter_sandbox "$build/scale-sandbox" "$build/fake_gxx.exe"
+mkdir -p "$sandbox/drive_d/scale/programs"
 cp "$build/manager/zelk-plus.exe" launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
 cp "$build/probe.exe" "$sandbox/drive_d/scale/"
 

@@ -7,12 +7,12 @@ scripts/ensure-packages.sh
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw >/dev/null
 
-sandbox="$PWD/build/mingw/demo"
-testing/sandbox.sh setup "$sandbox" >/dev/null
-trap 'testing/sandbox.sh teardown "$sandbox" >/dev/null' EXIT
-export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home" WINEDEBUG=-all LC_ALL=C.UTF-8
+# The sandbox's g++ stands in for the user's compiler at its fixed path; it
+# runs the real cross compiler.
+. testing/sandbox-session.sh
+enter_sandbox "$PWD/build/mingw/demo" build/mingw/testing/fake_gxx.exe
+base_unix=$base
 base='D:\desktop\系统工具\tovrik'
-base_unix="$sandbox/drive_d/desktop/系统工具/tovrik"
 cmake --install build/mingw --prefix "$base_unix" >/dev/null
 
 # Each run ends with the closing pause; a line on standard input answers it.
@@ -30,12 +30,8 @@ run "$base\\zelk-path.exe" --check
 run "$base\\zelk-path.exe"
 run "$base\\zelk-path.exe" --check
 
-# The sandbox's g++ stands in for the user's compiler at its fixed path; it
-# runs the real cross compiler. Register a program, watch the launcher being
-# rebuilt, start the program by its name, and remove it again.
-compiler_dir="$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin"
-mkdir -p "$compiler_dir"
-cp build/mingw/testing/fake_gxx.exe "$compiler_dir/g++.exe"
+# Register a program, watch the launcher being rebuilt, start the program by
+# its name, and remove it again.
 run "$base\\zelk-plus.exe" 'C:\windows\system32\hostname.exe'
 run "$base\\zelk-plus.exe" --list
 run "$base\\zelk.exe"

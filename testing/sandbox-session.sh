@@ -1,0 +1,18 @@
+# Sourced by the demo and the benchmarks. enter_sandbox DIR [G++-STAND-IN]
+# makes a private Wine sandbox in DIR for the rest of the calling script,
+# stops it when the script exits, and exports its Wine environment; with a
+# second argument, that program is put at the fixed compiler path. Sets
+# $sandbox and $base (the base directory, made empty, as a Linux path).
+enter_sandbox() {
+  sandbox=$1
+  testing/sandbox.sh setup "$sandbox" >/dev/null
+  trap 'testing/sandbox.sh teardown "$sandbox" >/dev/null' EXIT
+  export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home" WINEDEBUG=-all LC_ALL=C.UTF-8
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ -n "${2:-}" ]; then
+    mkdir -p "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin"
+    cp "$2" "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin/g++.exe"
+  fi
+  base="$sandbox/drive_d/desktop/系统工具/tovrik"
+  mkdir -p "$base"
+}
