@@ -32,12 +32,8 @@ const std::string kRebuildWarning = Crlf(
 class AddCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetBaseDir();
-    std::error_code ignored;
-    fs::remove_all(fs::path(kProgramDir), ignored);
-    fs::create_directories(fs::path(kProgramDir));
+    ResetCommandTest();
     MakeProgram(kApp);
-    ClearCompilerLog();
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
     RestoreCmd();
     wchar_t current[MAX_PATH];

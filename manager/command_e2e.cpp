@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base_dir.h"
 #include "e2e_support.h"
@@ -21,6 +22,14 @@ std::wstring CompilerLogPath() {
 }
 
 }  // namespace
+
+void ResetCommandTest() {
+  ResetBaseDir();
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(kProgramDir), ignored);
+  std::filesystem::create_directories(std::filesystem::path(kProgramDir));
+  ClearCompilerLog();
+}
 
 std::string CompilerLog() { return ReadFileBytes(CompilerLogPath()); }
 

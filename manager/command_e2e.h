@@ -12,6 +12,10 @@
 // Where the tests keep the programs they register.
 inline constexpr wchar_t kProgramDir[] = L"D:\\zelk-command-test";
 
+// A fresh base directory as after an install, an empty kProgramDir and an
+// empty compiler log: where every command test starts.
+void ResetCommandTest();
+
 // What the sandbox's g++ recorded, one line per call.
 std::string CompilerLog();
 void ClearCompilerLog();

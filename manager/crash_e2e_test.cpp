@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -16,8 +15,6 @@
 #include "manager_paths.h"
 #include "program_map.h"
 #include "utf8.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,12 +55,8 @@ bool TemporaryFileLeft() {
 }
 
 TEST(CrashTest, KilledRunsLeaveAWholeMapAndTheNextAddWorks) {
-  ResetBaseDir();
-  std::error_code ignored;
-  fs::remove_all(fs::path(kProgramDir), ignored);
-  fs::create_directories(fs::path(kProgramDir));
+  ResetCommandTest();
   for (int i = 0; i <= kPrograms; ++i) MakeProgram(ProgramPath(i));
-  ClearCompilerLog();
 
   ProgramMap current;
   for (int i = 0; i < kFiller; ++i) {

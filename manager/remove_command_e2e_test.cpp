@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "base_dir.h"
@@ -14,8 +13,6 @@
 #include "manager_paths.h"
 #include "program_map.h"
 #include "utf8.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,13 +34,9 @@ const std::string kRebuildWarning = Crlf("\n警告: zelk.exe 重新编译失败�
 class RemoveCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetBaseDir();
-    std::error_code ignored;
-    fs::remove_all(fs::path(kProgramDir), ignored);
-    fs::create_directories(fs::path(kProgramDir));
+    ResetCommandTest();
     MakeProgram(kApp);
     MakeProgram(kOther);
-    ClearCompilerLog();
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
     RestoreCmd();
   }

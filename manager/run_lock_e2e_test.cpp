@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,6 @@
 #include "program_map.h"
 #include "run_lock.h"
 #include "utf8.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,12 +42,8 @@ bool SameMaps(const ProgramMap& a, const ProgramMap& b) {
 class RunLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetBaseDir();
-    std::error_code ignored;
-    fs::remove_all(fs::path(kProgramDir), ignored);
-    fs::create_directories(fs::path(kProgramDir));
+    ResetCommandTest();
     for (int i = 1; i <= kRuns; ++i) MakeProgram(ProgramPath(i));
-    ClearCompilerLog();
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
   }
 
