@@ -82,7 +82,8 @@ std::wstring GroupPolicySetting(const std::wstring& enableScripts,
 
 std::string ExecutionPolicyNote(const std::wstring& machinePolicy, const std::wstring& userPolicy,
                                 const std::wstring& currentUser, const std::wstring& localMachine,
-                                bool server) {
+                                bool server, bool noProfileMade) {
+  const std::string runAgain = noProfileMade ? "允许运行脚本后，请再次运行 zelk-path。\n" : "";
   // Group Policy outranks what Set-ExecutionPolicy writes, so only an
   // administrator can lift it.
   for (const std::wstring* setting : {&machinePolicy, &userPolicy}) {
@@ -90,21 +91,24 @@ std::string ExecutionPolicyNote(const std::wstring& machinePolicy, const std::ws
     if (policy == nullptr) continue;
     if (!BlocksProfile(policy)) return "";
     return std::string("注意: PowerShell 执行策略由组策略设为 ") + policy +
-           "，profile 不会运行。请联系管理员。\n";
+           "，profile 不会运行。请联系管理员。\n" + runAgain;
   }
   const char* policy = PolicyName(currentUser);
   if (policy == nullptr) policy = PolicyName(localMachine);
   if (policy == nullptr) policy = server ? "RemoteSigned" : "Restricted";
   if (!BlocksProfile(policy)) return "";
   return std::string("注意: PowerShell 执行策略为 ") + policy +
-         "，profile 不会运行。请执行: Set-ExecutionPolicy -Scope CurrentUser RemoteSigned\n";
+         "，profile 不会运行。请执行: Set-ExecutionPolicy -Scope CurrentUser RemoteSigned\n" +
+         runAgain;
 }
 
-void PrintExecutionPolicyNote() {
-  if (!PowerShellInstalled()) return;
-  const std::string note = ExecutionPolicyNote(
-      ReadGroupPolicy(HKEY_LOCAL_MACHINE), ReadGroupPolicy(HKEY_CURRENT_USER),
-      ReadSetting(HKEY_CURRENT_USER, kShellKey, L"ExecutionPolicy"),
-      ReadSetting(HKEY_LOCAL_MACHINE, kShellKey, L"ExecutionPolicy"), IsWindowsServer());
-  printf("%s", note.c_str());
+std::string MachineExecutionPolicyNote(bool noProfileMade) {
+  if (!PowerShellInstalled()) return "";
+  return ExecutionPolicyNote(ReadGroupPolicy(HKEY_LOCAL_MACHINE),
+                             ReadGroupPolicy(HKEY_CURRENT_USER),
+                             ReadSetting(HKEY_CURRENT_USER, kShellKey, L"ExecutionPolicy"),
+                             ReadSetting(HKEY_LOCAL_MACHINE, kShellKey, L"ExecutionPolicy"),
+                             IsWindowsServer(), noProfileMade);
 }
+
+void PrintExecutionPolicyNote() { printf("%s", MachineExecutionPolicyNote(false).c_str()); }

@@ -17,10 +17,15 @@ std::wstring GroupPolicySetting(const std::wstring& enableScripts,
 // The line that tells the user the profile will not run and what to do, or ""
 // when the effective policy lets it run. Each scope's setting is "" when
 // unset; a setting PowerShell does not know counts as Restricted, as there.
+// With `noProfileMade` a second line asks for zelk-path to be run again once
+// scripts are allowed, as only then does it make the profile.
 std::string ExecutionPolicyNote(const std::wstring& machinePolicy, const std::wstring& userPolicy,
                                 const std::wstring& currentUser, const std::wstring& localMachine,
-                                bool server);
+                                bool server, bool noProfileMade = false);
 
-// Prints that line for this machine and user; nothing when Windows PowerShell
-// is not installed.
+// That note for this machine and user; "" when Windows PowerShell is not
+// installed.
+std::string MachineExecutionPolicyNote(bool noProfileMade);
+
+// Prints that note.
 void PrintExecutionPolicyNote();

@@ -57,6 +57,9 @@ std::string GroupPolicyNote(const std::string& policy) {
 
 const DWORD kUnset = 0xFFFFFFFF;
 
+const std::string kNoProfile = "PowerShell 不允许运行脚本，因此未创建 profile。\n";
+const std::string kRunAgain = "允许运行脚本后，请再次运行 zelk-path。\n";
+
 using ExecutionPolicyTest = InstallerTest;
 
 TEST_F(ExecutionPolicyTest, NoteAfterCheckAndInstallationWhenTheProfileWouldNotRun) {
@@ -119,13 +122,38 @@ TEST_F(ExecutionPolicyTest, NoteAfterCheckAndInstallationWhenTheProfileWouldNotR
         << c.why;
 
     SetInheritedPath(inherited.c_str());
+    if (c.note.empty()) {
+      EXPECT_EQ(Run(L"", output), 0) << c.why;
+      EXPECT_EQ(output, InstallOutput(onPath, CreatedLine(), true)) << c.why;
+      EXPECT_EQ(Run(L"", output), 0) << c.why;
+      EXPECT_EQ(output, InstallOutput(onPath, "PowerShell profile 已包含 zelk 函数。\n", false))
+          << c.why;
+      continue;
+    }
+    // A new profile would only be an error in every PowerShell window.
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(Run(L"", output), 0) << c.why;
+      EXPECT_EQ(output, InstallOutput(onPath, kNoProfile, Closing::kNone, c.note + kRunAgain))
+          << c.why;
+      EXPECT_FALSE(FileExists(ProfileFolder())) << c.why;
+    }
+    // An existing profile is extended as before.
+    CreateDirectoryW(ProfileFolder().c_str(), nullptr);
+    WriteFileBytes(ProfileFile(), "Set-Alias ll ls\r\n");
     EXPECT_EQ(Run(L"", output), 0) << c.why;
     EXPECT_EQ(output, InstallOutput(onPath, CreatedLine(), true, c.note)) << c.why;
-    EXPECT_EQ(Run(L"", output), 0) << c.why;
-    EXPECT_EQ(output,
-              InstallOutput(onPath, "PowerShell profile 已包含 zelk 函数。\n", false, c.note))
-        << c.why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()).substr(0, 17), "Set-Alias ll ls\r\n") << c.why;
   }
+}
+
+TEST_F(ExecutionPolicyTest, PathStepStillRunsWhenNoProfileIsMade) {
+  InstallPowerShell();
+  std::string output;
+  EXPECT_EQ(Run(L"", output), 0);
+  EXPECT_EQ(output, InstallOutput("已将 zelk 添加到用户 PATH: " + ToUtf8(kBaseDir) + "\n",
+                                  kNoProfile, true, Note("Restricted") + kRunAgain));
+  EXPECT_EQ(ReadUserPathValue().data, StringValue(REG_EXPAND_SZ, kBaseDir).data);
+  EXPECT_FALSE(FileExists(ProfileFolder()));
 }
 
 TEST_F(ExecutionPolicyTest, NoNoteWhenTheInstallationStopsEarly) {

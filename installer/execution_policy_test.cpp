@@ -58,6 +58,15 @@ TEST(ExecutionPolicyNoteTest, FirstScopeThatIsSetDecides) {
   }
 }
 
+TEST(ExecutionPolicyNoteTest, AsksForAnotherRunWhenNoProfileWasMade) {
+  const std::string again = "允许运行脚本后，请再次运行 zelk-path。\n";
+  EXPECT_EQ(ExecutionPolicyNote(L"", L"", L"", L"", false, true), Note("Restricted") + again);
+  EXPECT_EQ(ExecutionPolicyNote(L"", L"AllSigned", L"", L"", false, true),
+            GroupPolicyNote("AllSigned") + again);
+  EXPECT_EQ(ExecutionPolicyNote(L"", L"", L"RemoteSigned", L"", false, true), "")
+      << "nothing to say when scripts run";
+}
+
 TEST(GroupPolicySettingTest, EnableScriptsTurnsThePolicyOnOrOff) {
   EXPECT_EQ(GroupPolicySetting(L"", L"AllSigned"), L"") << "not configured";
   EXPECT_EQ(GroupPolicySetting(L"0", L"Unrestricted"), L"Restricted") << "scripts turned off";

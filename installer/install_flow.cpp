@@ -42,18 +42,21 @@ int RunInstallation(const std::wstring& target) {
     printf("错误: 目录不存在: %s\n", ToUtf8(directory).c_str());
     return 1;
   }
-  const bool pathChanged = AddToUserPath(directory);
-  const bool profileChanged = AddProfileFunctions();
+  const PathResult path = AddToUserPath(directory);
+  if (path == PathResult::kRefused) return 1;
+  const bool scriptsBlocked = !MachineExecutionPolicyNote(false).empty();
+  const ProfileResult profile = AddProfileFunctions(scriptsBlocked);
   printf("\n========================\n");
-  if (pathChanged || profileChanged) {
+  if (path == PathResult::kAdded || profile == ProfileResult::kWritten) {
     printf("安装完成! 请重新打开终端。\n\n");
     printf("然后就可以使用:\n");
     printf("  zelk              列出所有程序\n");
     printf("  zelk <名称>        启动程序\n");
     printf("  zelk-plus <exe>   添加新程序\n");
-  } else {
+  } else if (profile == ProfileResult::kUnchanged) {
+    // Not after a profile that should have got the lines and did not.
     printf("zelk 已安装，无需重复操作。\n");
   }
-  PrintExecutionPolicyNote();
+  printf("%s", MachineExecutionPolicyNote(profile == ProfileResult::kNotCreated).c_str());
   return 0;
 }

@@ -12,11 +12,32 @@
 namespace {
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
-const char kUtf16LeBom[] = "\xFF\xFE";
-const char kUtf16BeBom[] = "\xFE\xFF";
 
-bool StartsWith(const std::string& bytes, const char* prefix) {
-  return bytes.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+// How PowerShell 5.1 reads a profile: by its byte-order mark, else in the
+// ANSI code page.
+enum class Encoding { kAnsi, kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
+
+struct Mark {
+  Encoding encoding;
+  const char* bytes;
+  size_t size;
+  size_t unit;  // bytes per code unit
+};
+
+// UTF-32 LE first: its mark begins with UTF-16 LE's.
+const Mark kMarks[] = {
+    {Encoding::kUtf32Le, "\xFF\xFE\0\0", 4, 4}, {Encoding::kUtf32Be, "\0\0\xFE\xFF", 4, 4},
+    {Encoding::kUtf8, kUtf8Bom, 3, 1},          {Encoding::kUtf16Le, "\xFF\xFE", 2, 2},
+    {Encoding::kUtf16Be, "\xFE\xFF", 2, 2},
+};
+
+const Mark kNoMark = {Encoding::kAnsi, "", 0, 1};
+
+const Mark& MarkOf(const std::string& bytes) {
+  for (const Mark& mark : kMarks) {
+    if (bytes.compare(0, mark.size, mark.bytes, mark.size) == 0) return mark;
+  }
+  return kNoMark;
 }
 
 std::wstring Decode(unsigned codePage, const char* bytes, size_t size) {
@@ -29,25 +50,85 @@ std::wstring Decode(unsigned codePage, const char* bytes, size_t size) {
   return text;
 }
 
-std::wstring DecodeUtf16(const std::string& bytes, size_t offset, bool bigEndian) {
+// One code unit of `size` bytes at `at`.
+unsigned long UnitAt(const std::string& bytes, size_t at, size_t size, bool bigEndian) {
+  unsigned long unit = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned long byte = static_cast<unsigned char>(bytes[at + i]);
+    unit |= byte << (8 * (bigEndian ? size - 1 - i : i));
+  }
+  return unit;
+}
+
+void AppendCodePoint(std::wstring& text, unsigned long point) {
+  if (point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) point = 0xFFFD;
+  if (point < 0x10000) {
+    text += static_cast<wchar_t>(point);
+    return;
+  }
+  point -= 0x10000;
+  text += static_cast<wchar_t>(0xD800 + (point >> 10));
+  text += static_cast<wchar_t>(0xDC00 + (point & 0x3FF));
+}
+
+// Whole code units only: a trailing piece of one is not text yet.
+std::wstring DecodeUnits(const std::string& bytes, const Mark& mark) {
+  const bool bigEndian = mark.encoding == Encoding::kUtf16Be || mark.encoding == Encoding::kUtf32Be;
   std::wstring text;
-  for (size_t i = offset; i + 1 < bytes.size(); i += 2) {
-    const unsigned char first = static_cast<unsigned char>(bytes[i]);
-    const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
-    text += static_cast<wchar_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+  for (size_t at = mark.size; at + mark.unit <= bytes.size(); at += mark.unit) {
+    const unsigned long unit = UnitAt(bytes, at, mark.unit, bigEndian);
+    if (mark.unit == 2) {
+      text += static_cast<wchar_t>(unit);
+    } else {
+      AppendCodePoint(text, unit);
+    }
   }
   return text;
 }
 
-std::string EncodeUtf16(const std::wstring& text, bool bigEndian) {
+void AppendUnit(std::string& bytes, unsigned long unit, size_t size, bool bigEndian) {
+  for (size_t i = 0; i < size; ++i) {
+    bytes += static_cast<char>((unit >> (8 * (bigEndian ? size - 1 - i : i))) & 0xFF);
+  }
+}
+
+std::string EncodeUnits(const std::wstring& text, const Mark& mark) {
+  const bool bigEndian = mark.encoding == Encoding::kUtf16Be || mark.encoding == Encoding::kUtf32Be;
   std::string bytes;
-  for (wchar_t unit : text) {
-    const char low = static_cast<char>(unit & 0xFF);
-    const char high = static_cast<char>((unit >> 8) & 0xFF);
-    bytes += bigEndian ? high : low;
-    bytes += bigEndian ? low : high;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned long unit = static_cast<unsigned long>(text[i]) & 0xFFFF;
+    if (mark.unit == 4 && unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (static_cast<unsigned long>(text[++i]) - 0xDC00);
+    }
+    AppendUnit(bytes, unit, mark.unit, bigEndian);
   }
   return bytes;
+}
+
+// The characters PowerShell's parser takes for white space or a line break,
+// the line feed first: it needs no line break of its own after it.
+const wchar_t kWhiteSpace[] = {
+    L'\n',  L'\r',  L' ',   L'\t',  L'\v',  L'\f',  0x0085, 0x00A0, 0x1680,
+    0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+    0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000,
+};
+
+// The bytes that turn the piece of a code unit at the end of `bytes` into a
+// white-space character, and that character; false when none does.
+bool CompleteLastUnit(const std::string& bytes, const Mark& mark, std::string& rest,
+                      wchar_t& completed) {
+  const size_t piece = (bytes.size() - mark.size) % mark.unit;
+  const std::string tail = bytes.substr(bytes.size() - piece);
+  for (wchar_t c : kWhiteSpace) {
+    const std::string unit = EncodeUnits(std::wstring(1, c), mark);
+    if (unit.compare(0, piece, tail) == 0) {
+      rest = unit.substr(piece);
+      completed = c;
+      return true;
+    }
+  }
+  return false;
 }
 
 // The text in `codePage`, or false when some character would not come back.
@@ -88,9 +169,30 @@ bool IsWordChar(wchar_t c) {
          c == L'-' || c == L'_' || c >= 0x80;
 }
 
-std::wstring FunctionLine(const std::wstring& name) {
-  return L"function " + name + L" { & \"" + std::wstring(kBaseDir) + L"\\" + name +
-         L".exe\" @args }\r\n";
+// With `ascii`, each other character of the path becomes $([char]0xHHHH),
+// which PowerShell expands inside the double quotes: the line then reads the
+// same in every code page.
+std::wstring FunctionLine(const std::wstring& name, bool ascii) {
+  std::wstring directory;
+  for (wchar_t c : std::wstring(kBaseDir)) {
+    if (ascii && c >= 0x80) {
+      directory += L"$([char]0x";
+      for (int shift = 12; shift >= 0; shift -= 4) {
+        directory += L"0123456789ABCDEF"[(c >> shift) & 0xF];
+      }
+      directory += L')';
+    } else {
+      directory += c;
+    }
+  }
+  return L"function " + name + L" { & \"" + directory + L"\\" + name + L".exe\" @args }\r\n";
+}
+
+std::wstring MissingLines(const std::wstring& text, bool ascii) {
+  std::wstring lines;
+  if (!DefinesFunction(text, L"zelk")) lines += FunctionLine(L"zelk", ascii);
+  if (!DefinesFunction(text, L"zelk-plus")) lines += FunctionLine(L"zelk-plus", ascii);
+  return lines;
 }
 
 enum class ReadResult { kRead, kMissing, kUnreadable };
@@ -120,19 +222,53 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes) {
   return ok ? ReadResult::kRead : ReadResult::kUnreadable;
 }
 
-// Adds `bytes` at the end only, with nobody else sharing the file meanwhile,
-// so the bytes already there cannot be lost whatever happens.
-bool AppendToFile(const std::wstring& path, const std::string& bytes, bool isNew) {
-  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr,
-                            isNew ? CREATE_NEW : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+bool WriteAll(HANDLE file, const std::string& bytes) {
   DWORD written = 0;
-  const bool ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-      written == bytes.size();
+  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size() && FlushFileBuffers(file);
+}
+
+bool CutBack(HANDLE file, const LARGE_INTEGER& size) {
+  return SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+// A new profile that could not be written whole is removed: half of it would
+// only break PowerShell's start-up.
+bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = WriteAll(file, bytes);
   CloseHandle(file);
-  // A half-written new profile would only break PowerShell's start-up.
-  if (!ok && isNew) DeleteFileW(path.c_str());
+  if (!ok) DeleteFileW(path.c_str());
+  return ok;
+}
+
+// Adds `bytes` at the end only, with nobody else sharing the file meanwhile.
+// A write that fails or stops short (full disk, quota) is cut back to the old
+// length, so the profile keeps exactly its old bytes.
+bool AppendToFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size = {};
+  const LARGE_INTEGER zero = {};
+  if (!GetFileSizeEx(file, &size) || !SetFilePointerEx(file, zero, nullptr, FILE_END)) {
+    CloseHandle(file);
+    return false;
+  }
+  const bool ok = WriteAll(file, bytes);
+  const bool cut = ok || CutBack(file, size);
+  CloseHandle(file);
+  if (!cut) {
+    // Some file systems take the cut only through a handle of its own.
+    HANDLE again = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (again != INVALID_HANDLE_VALUE) {
+      CutBack(again, size);
+      CloseHandle(again);
+    }
+  }
   return ok;
 }
 
@@ -148,10 +284,10 @@ bool GetProfilePath(std::wstring& path) {
 }
 
 std::wstring DecodeProfile(const std::string& bytes, unsigned ansiCodePage) {
-  if (StartsWith(bytes, kUtf8Bom)) return Decode(CP_UTF8, bytes.data() + 3, bytes.size() - 3);
-  if (StartsWith(bytes, kUtf16LeBom)) return DecodeUtf16(bytes, 2, false);
-  if (StartsWith(bytes, kUtf16BeBom)) return DecodeUtf16(bytes, 2, true);
-  return Decode(ansiCodePage, bytes.data(), bytes.size());
+  const Mark& mark = MarkOf(bytes);
+  if (mark.encoding == Encoding::kAnsi) return Decode(ansiCodePage, bytes.data(), bytes.size());
+  if (mark.encoding == Encoding::kUtf8) return Decode(CP_UTF8, bytes.data() + 3, bytes.size() - 3);
+  return DecodeUnits(bytes, mark);
 }
 
 bool DefinesFunction(const std::wstring& text, const std::wstring& name) {
@@ -169,47 +305,70 @@ bool DefinesFunction(const std::wstring& text, const std::wstring& name) {
   return false;
 }
 
-std::string ProfileAddition(const std::string& existing, unsigned ansiCodePage) {
+bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::string& addition) {
+  addition.clear();
   const std::wstring text = DecodeProfile(existing, ansiCodePage);
-  std::wstring lines;
-  if (!DefinesFunction(text, L"zelk")) lines += FunctionLine(L"zelk");
-  if (!DefinesFunction(text, L"zelk-plus")) lines += FunctionLine(L"zelk-plus");
-  if (lines.empty()) return std::string();
-  if (!text.empty() && text.back() != L'\n') lines = L"\r\n" + lines;
-
-  if (existing.empty()) return kUtf8Bom + ToUtf8(lines);
-  if (StartsWith(existing, kUtf8Bom)) return ToUtf8(lines);
-  if (StartsWith(existing, kUtf16LeBom)) return EncodeUtf16(lines, false);
-  if (StartsWith(existing, kUtf16BeBom)) return EncodeUtf16(lines, true);
-  std::string bytes;
-  if (EncodeExactly(lines, ansiCodePage, bytes)) return bytes;
-  return ToUtf8(lines);
+  const Mark& mark = MarkOf(existing);
+  const std::wstring lines = MissingLines(text, false);
+  if (lines.empty()) return true;
+  if (existing.empty()) {
+    addition = kUtf8Bom + ToUtf8(lines);
+    return true;
+  }
+  bool lineBreak = !text.empty() && text.back() != L'\n';
+  std::string completion;
+  if ((existing.size() - mark.size) % mark.unit != 0) {
+    wchar_t completed = 0;
+    if (!CompleteLastUnit(existing, mark, completion, completed)) return false;
+    lineBreak = completed != L'\n';
+  }
+  const std::wstring breakBefore = lineBreak ? L"\r\n" : L"";
+  switch (mark.encoding) {
+    case Encoding::kUtf8:
+      addition = ToUtf8(breakBefore + lines);
+      return true;
+    case Encoding::kAnsi:
+      if (!EncodeExactly(breakBefore + lines, ansiCodePage, addition)) {
+        addition = ToUtf8(breakBefore + MissingLines(text, true));
+      }
+      return true;
+    default:
+      addition = completion + EncodeUnits(breakBefore + lines, mark);
+      return true;
+  }
 }
 
-bool AddProfileFunctions() {
+ProfileResult AddProfileFunctions(bool scriptsBlocked) {
   std::wstring path;
   if (!GetProfilePath(path)) {
     printf("无法获取文档路径。\n");
-    return false;
+    return ProfileResult::kUnchanged;
   }
-  // Usually there already; any other failure shows when the file is opened.
-  CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
-
   std::string existing;
   const ReadResult read = ReadWholeFile(path, existing);
-  if (read == ReadResult::kUnreadable) {
-    printf("无法读取 PowerShell profile。\n");
-    return false;
+  if (read == ReadResult::kMissing && scriptsBlocked) {
+    printf("PowerShell 不允许运行脚本，因此未创建 profile。\n");
+    return ProfileResult::kNotCreated;
   }
-  const std::string addition = ProfileAddition(existing, GetACP());
+  if (read == ReadResult::kMissing) {
+    // Usually there already; any other failure shows when the file is made.
+    CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
+  }
+  std::string addition;
+  if (read == ReadResult::kUnreadable || !ProfileAddition(existing, GetACP(), addition)) {
+    printf("无法读取 PowerShell profile。\n");
+    return ProfileResult::kUnchanged;
+  }
   if (addition.empty()) {
     printf("PowerShell profile 已包含 zelk 函数。\n");
-    return false;
+    return ProfileResult::kUnchanged;
   }
-  if (!AppendToFile(path, addition, read == ReadResult::kMissing)) {
+  const bool written =
+      read == ReadResult::kMissing ? WriteNewFile(path, addition) : AppendToFile(path, addition);
+  if (!written) {
     printf("无法创建 PowerShell profile。\n");
-    return false;
+    return ProfileResult::kNotWritten;
   }
   printf("已创建 PowerShell profile: %s\n", ToUtf8(path).c_str());
-  return true;
+  return ProfileResult::kWritten;
 }

@@ -2,20 +2,31 @@
 // The profile is only ever appended to, never rewritten, and the lines go in
 // the encoding in which Windows PowerShell 5.1 reads that file, so the Chinese
 // base directory reaches it intact. A function the profile already defines is
-// not added again.
+// not added again. An append that fails part-way is cut back, so the profile
+// never keeps a broken half line.
 #pragma once
 
 #include <string>
+
+enum class ProfileResult {
+  kWritten,     // the lines were added
+  kUnchanged,   // already there, or the profile could not be found or read
+  kNotWritten,  // the lines were due but could not be written
+  kNotCreated,  // no profile made, as PowerShell would not run it
+};
 
 // Documents\WindowsPowerShell\profile.ps1; false when the Documents folder
 // cannot be had.
 bool GetProfilePath(std::wstring& path);
 
-// Prints one line; true when the profile was written.
-bool AddProfileFunctions();
+// Prints one line. With `scriptsBlocked` (PowerShell's execution policy would
+// refuse the profile) no new profile is made, as it would only be an error in
+// every PowerShell window; an existing one is still extended.
+ProfileResult AddProfileFunctions(bool scriptsBlocked);
 
 // The profile's text as PowerShell 5.1 decodes it: by its byte-order mark
-// (UTF-8, UTF-16 LE or BE), otherwise in `ansiCodePage`.
+// (UTF-8, UTF-16 LE or BE, UTF-32 LE or BE), otherwise in `ansiCodePage`.
+// A piece of a character at the end of a UTF-16 or UTF-32 file is left out.
 std::wstring DecodeProfile(const std::string& bytes, unsigned ansiCodePage);
 
 // Whether `text` defines the function `name`: "function", blanks, the name
@@ -24,5 +35,10 @@ bool DefinesFunction(const std::wstring& text, const std::wstring& name);
 
 // The bytes to append to a profile holding `existing` (empty for a new one):
 // a separating line break when needed and the missing function lines, in the
-// profile's encoding; "" when both functions are there.
-std::string ProfileAddition(const std::string& existing, unsigned ansiCodePage);
+// profile's encoding; "" when both functions are there. False when no bytes
+// appended after the existing ones could read as those lines (a UTF-16 or
+// UTF-32 file ending in a piece of a character that no white space completes).
+// A file without byte-order mark whose code page cannot hold the base
+// directory gets the lines in ASCII, each other character of the path written
+// as $([char]0xHHHH).
+bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::string& addition);

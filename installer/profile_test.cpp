@@ -13,6 +13,8 @@ const unsigned kChinese = 936;
 
 std::string Utf16Le(const std::wstring& text) { return Utf16Bytes(text, false); }
 std::string Utf16Be(const std::wstring& text) { return Utf16Bytes(text, true); }
+std::string Utf32Le(const std::wstring& text) { return Utf32Bytes(text, false); }
+std::string Utf32Be(const std::wstring& text) { return Utf32Bytes(text, true); }
 
 TEST(ProfileAdditionTest, PerStartingState) {
   struct Case {
@@ -24,9 +26,12 @@ TEST(ProfileAdditionTest, PerStartingState) {
   const Case cases[] = {
       {"none or empty", "", kWestern, kUtf8Bom + kZelkUtf8 + kPlusUtf8},
       {"none or empty, Chinese system", "", kChinese, kUtf8Bom + kZelkUtf8 + kPlusUtf8},
-      {"ASCII with CR LF", "Set-Alias ll ls\r\n", kWestern, kZelkUtf8 + kPlusUtf8},
-      {"ASCII with LF", "Set-Alias ll ls\n", kWestern, kZelkUtf8 + kPlusUtf8},
-      {"ASCII without line feed", "Set-Alias ll ls", kWestern, "\r\n" + kZelkUtf8 + kPlusUtf8},
+      {"ASCII with CR LF", "Set-Alias ll ls\r\n", kWestern, kZelkAscii + kPlusAscii},
+      {"ASCII with LF", "Set-Alias ll ls\n", kWestern, kZelkAscii + kPlusAscii},
+      {"ASCII without line feed", "Set-Alias ll ls", kWestern, "\r\n" + kZelkAscii + kPlusAscii},
+      {"BOM-less UTF-8, western system", "# caf\xC3\xA9", kWestern,
+       "\r\n" + kZelkAscii + kPlusAscii},
+      {"ASCII, UTF-8 as ANSI code page", "Set-Alias ll ls\n", 65001, kZelkUtf8 + kPlusUtf8},
       {"ASCII, Chinese system", "Set-Alias ll ls", kChinese, "\r\n" + kZelkGbk + kPlusGbk},
       {"UTF-8 BOM only", kUtf8Bom, kWestern, kZelkUtf8 + kPlusUtf8},
       {"UTF-8 BOM, Chinese system", kUtf8Bom + "# 中文", kChinese, "\r\n" + kZelkUtf8 + kPlusUtf8},
@@ -38,12 +43,27 @@ TEST(ProfileAdditionTest, PerStartingState) {
       {"GBK without line feed", "# \xD6\xD0\xCE\xC4", kChinese, "\r\n" + kZelkGbk + kPlusGbk},
       {"only zelk", kUtf8Bom + kZelkUtf8, kWestern, kPlusUtf8},
       {"only zelk-plus", "function zelk-plus { zelk-plus.exe @args }", kWestern,
-       "\r\n" + kZelkUtf8},
+       "\r\n" + kZelkAscii},
+      {"only zelk, ASCII form", kZelkAscii, kWestern, kPlusAscii},
+      {"both in ASCII form", kZelkAscii + kPlusAscii, kChinese, ""},
+      {"UTF-32 LE", kUtf32LeBom + Utf32Le(L"# 中文\r\n"), kWestern, Utf32Le(kZelkWide + kPlusWide)},
+      {"UTF-32 BE without line feed", kUtf32BeBom + Utf32Be(L"# 中文"), kChinese,
+       Utf32Be(L"\r\n" + kZelkWide + kPlusWide)},
+      {"both in UTF-32 BE", kUtf32BeBom + Utf32Be(kZelkWide + kPlusWide), kWestern, ""},
+      {"UTF-16 LE, last byte completes a blank", kUtf16LeBom + Utf16Le(L"ls") + " ", kWestern,
+       std::string(1, '\0') + Utf16Le(L"\r\n" + kZelkWide + kPlusWide)},
+      {"UTF-16 BE, last byte completes an ideographic space", kUtf16BeBom + Utf16Be(L"ls") + "\x30",
+       kWestern, std::string(1, '\0') + Utf16Be(L"\r\n" + kZelkWide + kPlusWide)},
+      {"UTF-32 LE, three bytes of a line feed",
+       kUtf32LeBom + Utf32Le(L"ls") + std::string("\n\0\0", 3), kWestern,
+       std::string(1, '\0') + Utf32Le(kZelkWide + kPlusWide)},
+      {"UTF-32 BE, one byte of a line feed", kUtf32BeBom + Utf32Be(L"ls") + std::string(1, '\0'),
+       kWestern, std::string("\0\0\n", 3) + Utf32Be(kZelkWide + kPlusWide)},
       {"only zelk, GBK", kZelkGbk, kChinese, kPlusGbk},
-      {"zelkfoo", "function zelkfoo { }\r\n", kWestern, kZelkUtf8 + kPlusUtf8},
-      {"zelk-plusx", "function zelk-plusx { }\r\nfunction zelk { }\r\n", kWestern, kPlusUtf8},
+      {"zelkfoo", "function zelkfoo { }\r\n", kWestern, kZelkAscii + kPlusAscii},
+      {"zelk-plusx", "function zelk-plusx { }\r\nfunction zelk { }\r\n", kWestern, kPlusAscii},
       {"not the keyword", "myfunction zelk { }\r\nfunction-zelk-plus { }\r\n", kWestern,
-       kZelkUtf8 + kPlusUtf8},
+       kZelkAscii + kPlusAscii},
       {"both", kZelkUtf8 + kPlusUtf8, kWestern, ""},
       {"both, other case and blanks", "FUNCTION  Zelk{ }\r\nfunction\tZELK-PLUS\r\n{ }", kWestern,
        ""},
@@ -51,7 +71,19 @@ TEST(ProfileAdditionTest, PerStartingState) {
       {"both in UTF-16 BE", kUtf16BeBom + Utf16Be(kZelkWide + kPlusWide), kChinese, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ProfileAddition(c.existing, c.codePage), c.addition) << c.state;
+    std::string addition = "stale";
+    EXPECT_TRUE(ProfileAddition(c.existing, c.codePage, addition)) << c.state;
+    EXPECT_EQ(addition, c.addition) << c.state;
+  }
+}
+
+TEST(ProfileAdditionTest, PieceOfACharacterNoWhiteSpaceCompletes) {
+  for (const std::string& existing :
+       {kUtf16LeBom + Utf16Le(L"ls") + "x", kUtf16BeBom + Utf16Be(L"ls") + "x",
+        kUtf32LeBom + Utf32Le(L"ls") + "xy",
+        kUtf32BeBom + Utf32Be(L"ls") + std::string("\0\0x", 3)}) {
+    std::string addition;
+    EXPECT_FALSE(ProfileAddition(existing, kWestern, addition)) << existing.size();
   }
 }
 
@@ -62,6 +94,13 @@ TEST(DecodeProfileTest, FollowsTheByteOrderMarkElseTheCodePage) {
   EXPECT_TRUE(DecodeProfile("\xD6\xD0", kChinese) == L"中");
   EXPECT_TRUE(DecodeProfile("\xC4", kWestern) == L"\u00c4");
   EXPECT_TRUE(DecodeProfile("", kWestern).empty());
+  EXPECT_TRUE(DecodeProfile(kUtf32LeBom + Utf32Le(L"中a"), kWestern) == L"中a");
+  EXPECT_TRUE(DecodeProfile(kUtf32BeBom + Utf32Be(L"中a"), kWestern) == L"中a");
+  EXPECT_TRUE(DecodeProfile(kUtf32LeBom + std::string("\x00\xF6\x01\x00", 4), kWestern) ==
+              L"\U0001F600")
+      << "beyond the BMP, as a surrogate pair";
+  EXPECT_TRUE(DecodeProfile(kUtf16LeBom + Utf16Le(L"a") + "b", kWestern) == L"a")
+      << "a piece of a unit is not text";
 }
 
 }  // namespace

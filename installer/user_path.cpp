@@ -35,6 +35,8 @@ ReadResult ReadStoredPath(HKEY key, std::wstring& value, DWORD& type) {
   }
   value.assign(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
   while (!value.empty() && value.back() == L'\0') value.pop_back();
+  // Windows stops at the first NUL: what follows it cannot be kept by extending.
+  if (value.find(L'\0') != std::wstring::npos) return ReadResult::kUnreadable;
   return ReadResult::kFound;
 }
 
@@ -46,24 +48,41 @@ void BroadcastEnvironmentChange() {
 
 }  // namespace
 
-std::wstring ExtendedPathValue(const std::wstring& stored, const std::wstring& directory) {
-  if (PathListHas(stored, directory)) return stored;
+std::wstring ExtendedPathValue(const std::wstring& stored, const std::wstring& directory,
+                               bool expands) {
+  if (PathListHas(stored, directory, expands)) return stored;
   std::wstring value = stored;
   if (!value.empty() && value.back() != L';') value += L';';
+  if (directory.find(L';') != std::wstring::npos) return value + L"\"" + directory + L"\"";
   return value + directory;
 }
 
-bool AddToUserPath(const std::wstring& directory) {
+std::wstring DefinedReference(const std::wstring& directory) {
+  size_t open = directory.find(L'%');
+  while (open != std::wstring::npos) {
+    const size_t close = directory.find(L'%', open + 1);
+    if (close == std::wstring::npos) break;
+    const std::wstring name = directory.substr(open + 1, close - open - 1);
+    if (!name.empty() && GetEnvironmentVariableW(name.c_str(), nullptr, 0) != 0) {
+      return L"%" + name + L"%";
+    }
+    // An unset name stays as written, and its closing % may open the next one.
+    open = close;
+  }
+  return std::wstring();
+}
+
+PathResult AddToUserPath(const std::wstring& directory) {
   const std::string shown = ToUtf8(directory);
   if (PathListHas(ReadInheritedPath(), directory)) {
     printf("zelk 已在 PATH 中: %s\n", shown.c_str());
-    return false;
+    return PathResult::kUnchanged;
   }
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
       ERROR_SUCCESS) {
     printf("无法打开注册表。\n");
-    return false;
+    return PathResult::kUnchanged;
   }
   std::wstring stored;
   DWORD type = REG_EXPAND_SZ;
@@ -71,22 +90,31 @@ bool AddToUserPath(const std::wstring& directory) {
   if (read == ReadResult::kUnreadable) {
     RegCloseKey(key);
     printf("无法读取用户 PATH。\n");
-    return false;
+    return PathResult::kUnchanged;
   }
   if (read == ReadResult::kMissing) {
     stored.clear();
     type = REG_EXPAND_SZ;
   }
-  const std::wstring value = ExtendedPathValue(stored, directory);
+  const bool expands = type == REG_EXPAND_SZ;
+  const std::wstring reference = expands ? DefinedReference(directory) : std::wstring();
+  if (!reference.empty()) {
+    RegCloseKey(key);
+    // The value type has no escape for %: the entry would name another folder.
+    printf("错误: 目录名中含有环境变量 %s，写入 PATH 后会被展开成别的目录: %s\n",
+           ToUtf8(reference).c_str(), shown.c_str());
+    return PathResult::kRefused;
+  }
+  const std::wstring value = ExtendedPathValue(stored, directory, expands);
   const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
   const LONG written =
       RegSetValueExW(key, L"Path", 0, type, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
   RegCloseKey(key);
   if (written != ERROR_SUCCESS) {
     printf("写入注册表失败。\n");
-    return false;
+    return PathResult::kUnchanged;
   }
   BroadcastEnvironmentChange();
   printf("已将 zelk 添加到用户 PATH: %s\n", shown.c_str());
-  return true;
+  return PathResult::kAdded;
 }

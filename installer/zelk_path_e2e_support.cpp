@@ -141,18 +141,18 @@ int InstallerTest::Run(const std::wstring& arguments, std::string& output) {
   return RunProgram(InBaseDir(L"zelk-path.exe") + arguments, "\n", output);
 }
 
-std::string InstallOutput(const std::string& pathLine, const std::string& profileLine, bool changed,
-                          const std::string& note) {
+std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,
+                          Closing closing, const std::string& note) {
   std::string text =
       "\n=== Zelk-Path 安装 ===\n\n" + pathLine + profileLine + "\n========================\n";
-  if (changed) {
+  if (closing == Closing::kCompleted) {
     text +=
         "安装完成! 请重新打开终端。\n\n"
         "然后就可以使用:\n"
         "  zelk              列出所有程序\n"
         "  zelk <名称>        启动程序\n"
         "  zelk-plus <exe>   添加新程序\n";
-  } else {
+  } else if (closing == Closing::kAlreadyInstalled) {
     text += "zelk 已安装，无需重复操作。\n";
   }
   return Crlf(text + note) + kClosingPrompt;

@@ -58,7 +58,17 @@ class InstallerTest : public ::testing::Test {
 // zelk-path.exe that the tests write, and their parents that the tests made.
 void RemovePowerShellKeys();
 
+// What follows the rule: the completion text when a step changed something,
+// the already-installed line when neither had anything to do, nothing when a
+// step could not do its work.
+enum class Closing { kAlreadyInstalled, kCompleted, kNone };
+
 // The installer's texts, with the closing prompt; `note` comes right before it.
-std::string InstallOutput(const std::string& pathLine, const std::string& profileLine, bool changed,
-                          const std::string& note = "");
+std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,
+                          Closing closing, const std::string& note = "");
+inline std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,
+                                 bool changed, const std::string& note = "") {
+  return InstallOutput(pathLine, profileLine,
+                       changed ? Closing::kCompleted : Closing::kAlreadyInstalled, note);
+}
 std::string CreatedLine();

@@ -270,7 +270,12 @@ HANDLE HoldProfile(DWORD shareMode) {
 TEST_F(ZelkPathTest, ProfilePerStartingState) {
   ASSERT_EQ(GetACP(), 1252u) << "the sandbox's code page cannot hold the Chinese path";
   const std::string both = kZelkUtf8 + kPlusUtf8;
+  // Code page 1252 cannot hold the path: lines for a BOM-less profile are ASCII.
+  const std::string ascii = kZelkAscii + kPlusAscii;
   const std::string le = kUtf16LeBom + Utf16Bytes(L"# 中文\r\n", false);
+  const std::string le32 = kUtf32LeBom + Utf32Bytes(L"# 中文\r\n", false);
+  const std::string be32 = kUtf32BeBom + Utf32Bytes(L"# 中文", true);
+  const std::string lines16 = Utf16Bytes(kZelkWide + kPlusWide, false);
   const std::string cannotWrite = "无法创建 PowerShell profile。\n";
   const std::string cannotRead = "无法读取 PowerShell profile。\n";
   struct Case {
@@ -280,35 +285,55 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
     DWORD heldWithShare;
     std::string after;
     std::string line;
-    bool changed;
+    Closing closing;
   };
+  const Closing kDone = Closing::kCompleted;
+  const Closing kAlready = Closing::kAlreadyInstalled;
   const DWORD kNotHeld = 0xFFFFFFFF;
   const Case cases[] = {
-      {"none", false, "", kNotHeld, kUtf8Bom + both, CreatedLine(), true},
-      {"empty", true, "", kNotHeld, kUtf8Bom + both, CreatedLine(), true},
-      {"ASCII with line feed", true, "Set-Alias ll ls\r\n", kNotHeld, "Set-Alias ll ls\r\n" + both,
-       CreatedLine(), true},
-      {"ASCII without line feed", true, "Set-Alias ll ls", kNotHeld, "Set-Alias ll ls\r\n" + both,
-       CreatedLine(), true},
+      {"none", false, "", kNotHeld, kUtf8Bom + both, CreatedLine(), kDone},
+      {"empty", true, "", kNotHeld, kUtf8Bom + both, CreatedLine(), kDone},
+      {"ASCII with line feed", true, "Set-Alias ll ls\r\n", kNotHeld, "Set-Alias ll ls\r\n" + ascii,
+       CreatedLine(), kDone},
+      {"ASCII without line feed", true, "Set-Alias ll ls", kNotHeld, "Set-Alias ll ls\r\n" + ascii,
+       CreatedLine(), kDone},
       {"UTF-8 with BOM", true, kUtf8Bom + "# 中文", kNotHeld, kUtf8Bom + "# 中文\r\n" + both,
-       CreatedLine(), true},
-      {"UTF-16 LE with BOM", true, le, kNotHeld, le + Utf16Bytes(kZelkWide + kPlusWide, false),
-       CreatedLine(), true},
+       CreatedLine(), kDone},
+      {"UTF-16 LE with BOM", true, le, kNotHeld, le + lines16, CreatedLine(), kDone},
+      {"UTF-16 LE of odd length, last byte completes a line feed", true,
+       kUtf16LeBom + Utf16Bytes(L"# 中文\r", false) + "\n", kNotHeld,
+       kUtf16LeBom + Utf16Bytes(L"# 中文\r", false) + "\n" + '\0' + lines16, CreatedLine(), kDone},
+      {"UTF-16 BE of odd length, last byte completes a line feed", true,
+       kUtf16BeBom + Utf16Bytes(L"# 中文", true) + '\0', kNotHeld,
+       kUtf16BeBom + Utf16Bytes(L"# 中文", true) + '\0' + "\n" +
+           Utf16Bytes(kZelkWide + kPlusWide, true),
+       CreatedLine(), kDone},
+      {"UTF-16 LE of odd length, no white space completes it", true,
+       kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", kNotHeld,
+       kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", cannotRead, kAlready},
+      {"UTF-32 LE with BOM", true, le32, kNotHeld, le32 + Utf32Bytes(kZelkWide + kPlusWide, false),
+       CreatedLine(), kDone},
+      {"UTF-32 BE without line feed", true, be32, kNotHeld,
+       be32 + Utf32Bytes(L"\r\n" + kZelkWide + kPlusWide, true), CreatedLine(), kDone},
+      {"both in UTF-32 LE", true, kUtf32LeBom + Utf32Bytes(kZelkWide + kPlusWide, false), kNotHeld,
+       kUtf32LeBom + Utf32Bytes(kZelkWide + kPlusWide, false), kHasFunctions, kAlready},
       {"BOM-less, code page cannot hold the path", true, "# caf\xE9\r\n", kNotHeld,
-       "# caf\xE9\r\n" + both, CreatedLine(), true},
+       "# caf\xE9\r\n" + ascii, CreatedLine(), kDone},
+      {"BOM-less with the ASCII lines", true, "# mine\r\n" + ascii, kNotHeld, "# mine\r\n" + ascii,
+       kHasFunctions, kAlready},
       {"only zelk", true, kUtf8Bom + kZelkUtf8, kNotHeld, kUtf8Bom + kZelkUtf8 + kPlusUtf8,
-       CreatedLine(), true},
+       CreatedLine(), kDone},
       {"only zelk-plus", true, "function zelk-plus { }\n", kNotHeld,
-       "function zelk-plus { }\n" + kZelkUtf8, CreatedLine(), true},
+       "function zelk-plus { }\n" + kZelkAscii, CreatedLine(), kDone},
       {"function zelkfoo", true, "function zelkfoo { }\r\n", kNotHeld,
-       "function zelkfoo { }\r\n" + both, CreatedLine(), true},
+       "function zelkfoo { }\r\n" + ascii, CreatedLine(), kDone},
       {"both present", true, "# mine\r\n" + both, kNotHeld, "# mine\r\n" + both, kHasFunctions,
-       false},
+       kAlready},
       // Stands for a read-only file, which Wine running as root would write anyway.
       {"open elsewhere, no writer allowed", true, "Set-Alias ll ls\r\n", FILE_SHARE_READ,
-       "Set-Alias ll ls\r\n", cannotWrite, false},
+       "Set-Alias ll ls\r\n", cannotWrite, Closing::kNone},
       {"open elsewhere, nobody allowed", true, "Set-Alias ll ls\r\n", 0, "Set-Alias ll ls\r\n",
-       cannotRead, false},
+       cannotRead, kAlready},
   };
   const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
   for (const Case& c : cases) {
@@ -323,31 +348,54 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
     std::string output;
     EXPECT_EQ(Run(L"", output), 0) << c.state;
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
-    EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line, c.changed)) << c.state;
+    EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line, c.closing)) << c.state;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.after) << c.state;
   }
 }
 
-TEST_F(ZelkPathTest, FailedProfileWriteKeepsTheOldBytes) {
-  const std::string before = "# " + std::string(596, 'x') + "\r\n";
-  fs::create_directories(fs::path(ProfileFolder()));
-  WriteFileBytes(ProfileFile(), before);
+// zelk-path run with files unable to grow past `blocks` of 512 bytes, as on a
+// full disk; returns the exit code.
+int RunWithFileLimit(int blocks, std::string& output) {
   const std::string program = UnixPathOf(std::wstring(kBaseDir) + L"\\zelk-path.exe");
-  if (program.empty()) GTEST_SKIP() << "needs Wine";
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::wstring outPath = std::wstring(temp) + L"zelk-path-limited.txt";
   WriteFileBytes(outPath, "");
-  // Files may not grow past 512 bytes: every write to the 600-byte profile fails.
   const int code = RunUnixCommand(
-      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1; exec wine \"$0\" </dev/null >\"$1\" 2>&1",
-       program, UnixPathOf(outPath)},
+      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f \"$2\"; exec wine \"$0\" </dev/null >\"$1\" 2>&1",
+       program, UnixPathOf(outPath), std::to_string(blocks)},
       kWorkDir);
-  const std::string output = ReadFileBytes(outPath);
+  output = ReadFileBytes(outPath);
   DeleteFileW(outPath.c_str());
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(output, InstallOutput(kAddedBase, "无法创建 PowerShell profile。\n", true));
-  EXPECT_EQ(ReadFileBytes(ProfileFile()), before);
+  return code;
+}
+
+TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
+  if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
+  const std::string cannotWrite = "无法创建 PowerShell profile。\n";
+  struct Case {
+    const char* why;
+    std::string before;
+    int blocks;
+    bool onPath;
+    Closing closing;
+  };
+  const Case cases[] = {
+      {"no byte fits", "# " + std::string(596, 'x') + "\r\n", 1, false, Closing::kCompleted},
+      {"part of the lines fits", "# " + std::string(396, 'x') + "\r\n", 1, true, Closing::kNone},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    // Wine started from Linux builds its Path from the registry.
+    if (c.onPath) WriteUserPathValue(StringValue(REG_EXPAND_SZ, kBaseDir));
+    fs::create_directories(fs::path(ProfileFolder()));
+    WriteFileBytes(ProfileFile(), c.before);
+    std::string output;
+    EXPECT_EQ(RunWithFileLimit(c.blocks, output), 0) << c.why;
+    EXPECT_EQ(output, InstallOutput(c.onPath ? kBaseOnPath : kAddedBase, cannotWrite, c.closing))
+        << c.why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), c.before) << c.why;
+  }
 }
 
 }  // namespace
