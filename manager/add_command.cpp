@@ -47,14 +47,16 @@ std::wstring FullPath(const std::wstring& path) {
   }
 }
 
-// Missing or zero-length is the state before the first registration.
+// Missing or zero-length is the state before the first registration. A
+// folder in the map's place has no length either, but is no map.
 bool MapFileIsAbsentOrEmpty() {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(kMapFile, GetFileExInfoStandard, &data)) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  return data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+  return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 &&
+         data.nFileSizeLow == 0;
 }
 
 }  // namespace
@@ -84,14 +86,15 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
   const std::wstring path = FullPath(exePath);
 
   // One read of the map serves the naming and the update: the run lock keeps
-  // it from changing in between, and a large map is not read twice.
+  // it from changing in between, and a large map is not read twice. A map
+  // whose entries cannot all be read whole is never rewritten.
   ProgramMap map;
-  const bool mapRead = LoadProgramMap(kMapFile, map);
-  const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
+  const bool mapRead = LoadProgramMapForUpdate(kMapFile, map);
   if (!mapRead && !MapFileIsAbsentOrEmpty()) {
     printf("无法读取 JSON。\n");
     return 1;
   }
+  const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
   for (const ProgramEntry& entry : map) {
     if (_wcsicmp(entry.path.c_str(), path.c_str()) == 0) {
       printf("该程序已注册为: %s\n", ToUtf8(entry.name).c_str());
