@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "data_source.h"
+#include "long_path.h"
 #include "manager_paths.h"
 #include "naming.h"
 #include "program_map.h"
@@ -73,7 +74,11 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
     printf("名称含有无效字符: %s\n", ToUtf8(customName).c_str());
     return 1;
   }
-  const DWORD attributes = GetFileAttributesW(exePath.c_str());
+  const std::wstring path = FullPath(exePath);
+  // A long path is checked in the form that reaches it whatever the
+  // machine's long-path setting.
+  const std::wstring checked = path.size() < 260 ? exePath : ExtendedLengthPath(path);
+  const DWORD attributes = GetFileAttributesW(checked.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     printf("文件不存在: %s\n", ToUtf8(exePath).c_str());
     return 1;
@@ -83,7 +88,6 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
     printf("非 .exe 文件: %s\n", ToUtf8(exePath).c_str());
     return 1;
   }
-  const std::wstring path = FullPath(exePath);
 
   // One read of the map serves the naming and the update: the run lock keeps
   // it from changing in between, and a large map is not read twice. A map
