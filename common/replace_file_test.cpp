@@ -95,9 +95,9 @@ TEST(ReplaceFileTest, HoldOfAMomentDelaysTheSave) {
   const std::wstring path = TestDir() + L"\\held.txt";
   for (DWORD shareMode : {static_cast<DWORD>(FILE_SHARE_READ), static_cast<DWORD>(0)}) {
     ASSERT_TRUE(WriteFileReplacing(path, "old"));
-    Release release = {CreateFileW(path.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
-                                   0, nullptr),
-                       200};
+    Release release = {
+        CreateFileW(path.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING, 0, nullptr),
+        200};
     ASSERT_NE(release.file, INVALID_HANDLE_VALUE);
     HANDLE thread = CreateThread(nullptr, 0, ReleaseLater, &release, 0, nullptr);
     ASSERT_NE(thread, nullptr);
@@ -117,8 +117,8 @@ TEST(ReplaceFileTest, NamesInUseDoNotBlockTheSave) {
   ASSERT_TRUE(CreateDirectoryW((path + L".tmp").c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW((own + L"-0.tmp").c_str(), nullptr));
   WriteFileBytes(own + L"-1.tmp", "someone's");
-  HANDLE held = CreateFileW((own + L"-1.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE held =
+      CreateFileW((own + L"-1.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const std::set<std::wstring> before = NamesBeside(path);
   EXPECT_TRUE(WriteFileReplacing(path, "first"));

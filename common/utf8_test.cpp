@@ -66,7 +66,9 @@ TEST(Utf8Test, TellsWellFormedUtf8) {
       {"\xF4\x90\x80\x80", false},
       {"\xF5\x80\x80\x80", false},
       {"\xE5\xB7", false},
-      {"\xE5\xB7" "a", false},
+      {"\xE5\xB7"
+       "a",
+       false},
       {"\xFF", false},
   };
   for (const Case& c : cases) {
@@ -85,7 +87,12 @@ TEST(Utf8Test, ConvertsUtf16BytesInEitherOrder) {
       {std::string("\xE5\x5D\x77\x51", 4), "\xE5\xB7\xA5\xE5\x85\xB7", true},
       {std::string("\x3D\xD8\x00\xDE", 4), "\xF0\x9F\x98\x80", true},
       {std::string("a\0\0\0", 4), std::string("a\0", 2), true},
-      {std::string("\x3D\xD8" "a\0", 4), "\xEF\xBF\xBD" "a", false},
+      {std::string("\x3D\xD8"
+                   "a\0",
+                   4),
+       "\xEF\xBF\xBD"
+       "a",
+       false},
       {std::string("\x00\xDE", 2), "\xEF\xBF\xBD", false},
       {std::string("a\0b", 3), "a\xEF\xBF\xBD", false},
   };

@@ -8,9 +8,9 @@
 
 TEST(LongPathTest, PathsOf260OrMoreTakeTheExtendedForm) {
   const std::wstring tail(251, L'a');
-  const std::wstring drive = L"D:\\" + tail + L"\\x.exe";     // 260
-  const std::wstring shorter = L"D:\\" + tail + L"\\x.ex";    // 259
-  const std::wstring unc = L"\\\\server\\share\\" + tail;     // 266
+  const std::wstring drive = L"D:\\" + tail + L"\\x.exe";   // 260
+  const std::wstring shorter = L"D:\\" + tail + L"\\x.ex";  // 259
+  const std::wstring unc = L"\\\\server\\share\\" + tail;   // 266
   struct Case {
     std::wstring path;
     std::wstring checked;

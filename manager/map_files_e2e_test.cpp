@@ -172,8 +172,8 @@ TEST_F(MapFilesTest, NamesInUseBesideTheFilesDoNotBlockSaves) {
   EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource({}));
   EXPECT_TRUE(IsFolder(mapTemporary));
   EXPECT_EQ(ReadFileBytes(dataTemporary), "someone's");
-  EXPECT_EQ(TemporariesInBaseDir(), (std::set<std::wstring>{L"exe-map.json.tmp",
-                                                           L"zelk_data.cpp.tmp"}));
+  EXPECT_EQ(TemporariesInBaseDir(),
+            (std::set<std::wstring>{L"exe-map.json.tmp", L"zelk_data.cpp.tmp"}));
 }
 
 // A scanner that has the map open when the save replaces it lets go a

@@ -38,7 +38,8 @@ std::string Utf16Bytes(const std::wstring& units, bool bigEndian, bool mark = tr
 const std::wstring kEdited =
     L"{\r\n    \"myapp\": \"D:\\\\tools\\\\myapp.exe\",\r\n"
     L"    \"工具\": \"C:\\\\工具箱\\\\\U0001F600.exe\"\r\n}\r\n";
-const std::wstring kEditedEntries = L"[myapp|D:\\tools\\myapp.exe][工具|C:\\工具箱\\\U0001F600.exe]";
+const std::wstring kEditedEntries =
+    L"[myapp|D:\\tools\\myapp.exe][工具|C:\\工具箱\\\U0001F600.exe]";
 
 }  // namespace
 
@@ -79,19 +80,34 @@ TEST(ProgramMapEncodingTest, Utf16MapsWithoutBracesAreUnreadable) {
 // whatever the platform does with a sequence cut by the end of its input.
 TEST(ProgramMapEncodingTest, FieldsEndingInCutSequencesDecodeAsNulTerminatedText) {
   const std::string fields[] = {
-      "a\xC3",         "a\xE4\xB8",     "\xE4",          "a\xF0\x9F\x98", "\xF0\x9F",
-      "\xF0",          "\xE4\xB8\xE4",  "x\xED\xA0",     "\xC3\xA9\xE4",  "\xF4\x90\x80",
-      "ab\xE4\xB8\xA5", "\xE5\xB7\xA5\xE5", "\xC0",      "\x80",          "a\xFF",
+      "a\xC3",
+      "a\xE4\xB8",
+      "\xE4",
+      "a\xF0\x9F\x98",
+      "\xF0\x9F",
+      "\xF0",
+      "\xE4\xB8\xE4",
+      "x\xED\xA0",
+      "\xC3\xA9\xE4",
+      "\xF4\x90\x80",
+      "ab\xE4\xB8\xA5",
+      "\xE5\xB7\xA5\xE5",
+      "\xC0",
+      "\x80",
+      "a\xFF",
       // A cut sequence a byte or two before the field's end.
-      "\xE4" "a",      "\xF0\x9F" "ab", "\xC3\xA9\xE4" "b", "\xF0" "a" "\xE4",
+      std::string("\xE4") + "a",
+      std::string("\xF0\x9F") + "ab",
+      std::string("\xC3\xA9\xE4") + "b",
+      std::string("\xF0") + "a\xE4",
   };
   for (const std::string& field : fields) {
     for (const std::string& tail : {std::string(), std::string(1, '\0') + "rest"}) {
       const std::string key = field + tail;
       const std::string value = "v" + field + tail;
       ProgramMap map;
-      ASSERT_TRUE(ParseProgramMap("{\"" + key + "\": \"" + value + "\", \"z\": \"" + field + "\"}",
-                                  map));
+      ASSERT_TRUE(
+          ParseProgramMap("{\"" + key + "\": \"" + value + "\", \"z\": \"" + field + "\"}", map));
       ASSERT_EQ(map.size(), 2u);
       // FromUtf8 reads its input up to the NUL.
       EXPECT_EQ(map[0].name, FromUtf8(key)) << ToUtf8(map[0].name);
@@ -119,7 +135,7 @@ TEST(ProgramMapEncodingTest, MapsForUpdateMustBeReadWhole) {
       {"UTF-16 BE", Utf16Bytes(kEdited, true), true, true},
       {"empty body", "{}", true, true},
       {"U+FFFD as such", "{\"\xEF\xBF\xBD\": \"x\"}", true, true},
-      {"bytes outside the braces", "\xFF{\"a\": \"x\"}\0", true, true},
+      {"bytes outside the braces", "\xFF{\"a\": \"x\"}\xFE", true, true},
       {"code page 936 in a path", "{\"a\": \"D:\\\\\xB9\xA4\xBE\xDF\"}", false, true},
       {"overlong form", "{\"a\": \"\xC0\xAF\"}", false, true},
       {"encoded surrogate", "{\"a\": \"\xED\xA0\x80\"}", false, true},
@@ -128,8 +144,7 @@ TEST(ProgramMapEncodingTest, MapsForUpdateMustBeReadWhole) {
       {"NUL in a path", std::string("{\"a\": \"x\0\"}", 11), false, true},
       {"UTF-16 LE without a mark", Utf16Bytes(kEdited, false, false), false, true},
       {"UTF-16 of an odd length", oddLength, false, true},
-      {"UTF-16 with an unpaired surrogate", Utf16Bytes(L"{\"a\": \"\xDC00\"}", false), false,
-       true},
+      {"UTF-16 with an unpaired surrogate", Utf16Bytes(L"{\"a\": \"\xDC00\"}", false), false, true},
       {"unreadable", "{\"a\": \"x\"", false, false},
   };
   for (const Case& c : cases) {
