@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "replace_file.h"
@@ -31,9 +32,9 @@ std::wstring UndoBackslashDoubling(const std::wstring& path) {
 }
 
 // FromUtf8 of text[begin, end), through one buffer reused for every field.
-// The copy ends in a NUL so that a sequence cut by the field's end is
-// converted exactly as FromUtf8 converts it: platforms differ on a cut
-// sequence at the end of a counted input, not on one before a NUL.
+// The copy is converted as NUL-terminated text, as FromUtf8 converts it: a
+// counted conversion of the field alone treats a sequence cut by the field's
+// end otherwise on some platforms (Wine drops a character).
 // `whole` turns false for a field that is not plain UTF-8 without a NUL.
 std::wstring DecodeField(const std::string& text, size_t begin, size_t end, std::string& scratch,
                          bool& whole) {
@@ -175,6 +176,7 @@ bool LoadProgramMapForUpdate(const std::wstring& path, ProgramMap& map) {
   ProgramMap found;
   bool whole = true;
   if (!ReadProgramMap(text, found, whole) || !whole) return false;
-  map.insert(map.end(), found.begin(), found.end());
+  map.insert(map.end(), std::make_move_iterator(found.begin()),
+             std::make_move_iterator(found.end()));
   return true;
 }
