@@ -2,8 +2,21 @@
 // to a temporary file in the same folder, are flushed, and then replace the
 // target in one rename. On any failure the target keeps its old content and
 // the temporary file is removed.
+//
+// A temporary is named <target>.<process id>-<n>.tmp, with the first n
+// whose name nothing else holds; a save removes the temporaries of runs that
+// have ended (killed in the middle of a save) and leaves every other name
+// alone. Virus scanners, indexers and sync tools hold fresh files for a
+// moment: the rename waits about a second for such a hold to end.
 #pragma once
 
 #include <string>
 
 bool WriteFileReplacing(const std::wstring& path, const std::string& bytes);
+
+// For a call on `path` that failed with `error` on try number `attempt`
+// (from 0): true, after a short sleep, when the failure is what a passing
+// hold by another program gives (a sharing violation or access denied, on
+// something that is not a folder) and the second allowed for it is not
+// used up; the caller then tries again. False at once otherwise.
+bool WaitAfterHeldFile(const std::wstring& path, unsigned long error, int attempt);

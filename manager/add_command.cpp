@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "data_source.h"
+#include "long_path.h"
 #include "manager_paths.h"
 #include "naming.h"
 #include "program_map.h"
@@ -47,14 +48,16 @@ std::wstring FullPath(const std::wstring& path) {
   }
 }
 
-// Missing or zero-length is the state before the first registration.
+// Missing or zero-length is the state before the first registration. A
+// folder in the map's place has no length either, but is no map.
 bool MapFileIsAbsentOrEmpty() {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(kMapFile, GetFileExInfoStandard, &data)) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  return data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+  return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 &&
+         data.nFileSizeLow == 0;
 }
 
 }  // namespace
@@ -71,7 +74,11 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
     printf("名称含有无效字符: %s\n", ToUtf8(customName).c_str());
     return 1;
   }
-  const DWORD attributes = GetFileAttributesW(exePath.c_str());
+  const std::wstring path = FullPath(exePath);
+  // A long path is checked in the form that reaches it whatever the
+  // machine's long-path setting.
+  const std::wstring checked = path.size() < 260 ? exePath : ExtendedLengthPath(path);
+  const DWORD attributes = GetFileAttributesW(checked.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     printf("文件不存在: %s\n", ToUtf8(exePath).c_str());
     return 1;
@@ -81,17 +88,17 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
     printf("非 .exe 文件: %s\n", ToUtf8(exePath).c_str());
     return 1;
   }
-  const std::wstring path = FullPath(exePath);
 
   // One read of the map serves the naming and the update: the run lock keeps
-  // it from changing in between, and a large map is not read twice.
+  // it from changing in between, and a large map is not read twice. A map
+  // whose entries cannot all be read whole is never rewritten.
   ProgramMap map;
-  const bool mapRead = LoadProgramMap(kMapFile, map);
-  const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
+  const bool mapRead = LoadProgramMapForUpdate(kMapFile, map);
   if (!mapRead && !MapFileIsAbsentOrEmpty()) {
     printf("无法读取 JSON。\n");
     return 1;
   }
+  const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
   for (const ProgramEntry& entry : map) {
     if (_wcsicmp(entry.path.c_str(), path.c_str()) == 0) {
       printf("该程序已注册为: %s\n", ToUtf8(entry.name).c_str());

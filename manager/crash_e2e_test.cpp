@@ -49,9 +49,17 @@ ProgramMap Without(const ProgramMap& map, const std::wstring& name) {
   return kept;
 }
 
+// A save's temporary beside the map or the data source.
 bool TemporaryFileLeft() {
-  return FileExists(std::wstring(kMapFile) + L".tmp") ||
-         FileExists(std::wstring(kDataSourceFile) + L".tmp");
+  for (const wchar_t* file : {kMapFile, kDataSourceFile}) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((std::wstring(file) + L".*-*.tmp").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      return true;
+    }
+  }
+  return false;
 }
 
 TEST(CrashTest, KilledRunsLeaveAWholeMapAndTheNextAddWorks) {

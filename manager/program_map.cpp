@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "replace_file.h"
 #include "utf8.h"
@@ -29,17 +31,29 @@ std::wstring UndoBackslashDoubling(const std::wstring& path) {
   return out;
 }
 
-// FromUtf8 of text[begin, end) without copying the bytes out first: the map
-// of a large registry is decoded field by field on every run.
-std::wstring DecodeField(const std::string& text, size_t begin, size_t end) {
+// FromUtf8 of text[begin, end), through one buffer reused for every field.
+// The copy is converted as NUL-terminated text, as FromUtf8 converts it: a
+// counted conversion of the field alone treats a sequence cut by the field's
+// end otherwise on some platforms (Wine drops a character).
+// `whole` turns false for a field that is not plain UTF-8 without a NUL.
+std::wstring DecodeField(const std::string& text, size_t begin, size_t end, std::string& scratch,
+                         bool& whole) {
   const void* nul = memchr(text.data() + begin, '\0', end - begin);
-  if (nul) end = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
-  const int length = static_cast<int>(end - begin);
+  if (nul) {
+    end = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
+    whole = false;
+  }
+  const size_t length = end - begin;
   if (length == 0) return std::wstring();
-  // UTF-8 never needs more UTF-16 units than it has bytes.
-  std::wstring out(static_cast<size_t>(length), L'\0');
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data() + begin, length, &out[0], length);
-  out.resize(static_cast<size_t>(units > 0 ? units : 0));
+  if (!IsValidUtf8(text.data() + begin, length)) whole = false;
+  scratch.assign(text, begin, length);
+  // UTF-8 never needs more UTF-16 units than it has bytes; one more for
+  // the NUL.
+  std::wstring out(length + 1, L'\0');
+  const int units =
+      MultiByteToWideChar(CP_UTF8, 0, scratch.c_str(), -1, &out[0], static_cast<int>(length + 1));
+  // As FromUtf8: the answer counts the terminating NUL.
+  out.resize(units > 1 ? static_cast<size_t>(units - 1) : 0);
   return out;
 }
 
@@ -66,7 +80,10 @@ bool SaveProgramMap(const std::wstring& path, const ProgramMap& map) {
   return WriteFileReplacing(path, FormatProgramMap(map));
 }
 
-bool ParseProgramMap(const std::string& text, ProgramMap& map) {
+namespace {
+
+// The scan of UTF-8 text; `whole` as for DecodeField.
+bool ScanProgramMap(const std::string& text, ProgramMap& map, bool& whole) {
   if (text.empty()) return false;
   const size_t open = text.find('{');
   const size_t close = text.rfind('}');
@@ -79,6 +96,7 @@ bool ParseProgramMap(const std::string& text, ProgramMap& map) {
     return at < end ? at : std::string::npos;
   };
 
+  std::string scratch;
   size_t pos = open + 1;
   while (pos < end) {
     while (pos < end && IsBlank(text[pos])) ++pos;
@@ -94,18 +112,37 @@ bool ParseProgramMap(const std::string& text, ProgramMap& map) {
     const size_t valueClose = find('"', valueOpen + 1);
     if (valueClose == std::string::npos) break;
 
-    map.push_back(
-        ProgramEntry{DecodeField(text, keyOpen + 1, keyClose),
-                     UndoBackslashDoubling(DecodeField(text, valueOpen + 1, valueClose))});
+    std::wstring name = DecodeField(text, keyOpen + 1, keyClose, scratch, whole);
+    map.push_back(ProgramEntry{
+        std::move(name),
+        UndoBackslashDoubling(DecodeField(text, valueOpen + 1, valueClose, scratch, whole))});
     pos = valueClose + 1;
   }
   return true;
 }
 
-bool LoadProgramMap(const std::wstring& path, ProgramMap& map) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+// A map that another tool saved as UTF-16 (Windows PowerShell does by
+// default, Notepad as "Unicode") is read through its UTF-8 form.
+bool ReadProgramMap(const std::string& bytes, ProgramMap& map, bool& whole) {
+  whole = true;
+  const bool little = bytes.compare(0, 2, "\xFF\xFE") == 0;
+  if (!little && bytes.compare(0, 2, "\xFE\xFF") != 0) return ScanProgramMap(bytes, map, whole);
+  const std::string text = Utf8FromUtf16(bytes.data() + 2, bytes.size() - 2, !little, whole);
+  return ScanProgramMap(text, map, whole);
+}
+
+// The file's bytes; false when it cannot be opened or its size is out of
+// range. A hold of a moment, as at the instant another program replaces the
+// file, is waited for.
+bool ReadMapFile(const std::wstring& path, std::string& text) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+    file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && !WaitAfterHeldFile(path, GetLastError(), attempt)) {
+      return false;
+    }
+  }
   DWORD high = 0;
   const DWORD size = GetFileSize(file, &high);
   // Files past 4 GiB, or whose size is unknown, lie outside the format.
@@ -113,10 +150,33 @@ bool LoadProgramMap(const std::wstring& path, ProgramMap& map) {
     CloseHandle(file);
     return false;
   }
-  std::string text(size, '\0');
+  text.assign(size, '\0');
   DWORD read = 0;
   if (size == 0 || !ReadFile(file, &text[0], size, &read, nullptr)) read = 0;
   CloseHandle(file);
   text.resize(read);
-  return ParseProgramMap(text, map);
+  return true;
+}
+
+}  // namespace
+
+bool ParseProgramMap(const std::string& text, ProgramMap& map) {
+  bool whole = true;
+  return ReadProgramMap(text, map, whole);
+}
+
+bool LoadProgramMap(const std::wstring& path, ProgramMap& map) {
+  std::string text;
+  return ReadMapFile(path, text) && ParseProgramMap(text, map);
+}
+
+bool LoadProgramMapForUpdate(const std::wstring& path, ProgramMap& map) {
+  std::string text;
+  if (!ReadMapFile(path, text)) return false;
+  ProgramMap found;
+  bool whole = true;
+  if (!ReadProgramMap(text, found, whole) || !whole) return false;
+  map.insert(map.end(), std::make_move_iterator(found.begin()),
+             std::make_move_iterator(found.end()));
+  return true;
 }

@@ -12,8 +12,9 @@
 #include "utf8.h"
 
 int RunRemoveCommand(const std::wstring& target) {
+  // A map whose entries cannot all be read whole is never rewritten.
   ProgramMap map;
-  if (!LoadProgramMap(kMapFile, map)) {
+  if (!LoadProgramMapForUpdate(kMapFile, map)) {
     printf("无法读取 JSON。\n");
     return 1;
   }
