@@ -226,6 +226,28 @@ int ListPrograms() {
   return 0;
 }
 
+// The system's reason, with the program's path for its insert %1 (as in
+// "%1 is not a valid Win32 application."); any other insert stays as text.
+void PrintReason(wchar_t* reason, const wchar_t* path) {
+  for (wchar_t* c = reason; (c = wcsstr(c, L"%1")) != nullptr;) {
+    if (c[2] >= L'0' && c[2] <= L'9') {
+      c += 2;
+      continue;
+    }
+    *c = L'\0';
+    PrintWide(reason);
+    PrintWide(path);
+    c += 2;
+    if (*c == L'!') {  // %1!s!
+      wchar_t* end = c + 1;
+      while (*end && *end != L'!') ++end;
+      if (*end) c = end + 1;
+    }
+    reason = c;
+  }
+  PrintWide(reason);
+}
+
 // What failed, the path, and the system's reason with its number.
 void PrintStartFailure(const char* what, const wchar_t* path, DWORD error) {
   wchar_t reason[512];
@@ -240,7 +262,7 @@ void PrintStartFailure(const char* what, const wchar_t* path, DWORD error) {
   printf("%s: ", what);
   PrintWide(path);
   printf("\n原因: ");
-  PrintWide(reason);
+  PrintReason(reason, path);
   printf("%s(错误: %lu)\n", length > 0 ? " " : "", error);
 }
 
