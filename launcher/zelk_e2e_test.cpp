@@ -287,9 +287,13 @@ TEST_F(LauncherTest, MissingProgramAndFailedStartGiveTheSystemsReason) {
   EXPECT_EQ(output, Crlf("程序文件不存在: " + ToUtf8(kMissing) +
                          "\n原因: " + SystemText(ERROR_FILE_NOT_FOUND) + " (错误: 2)\n"));
 
+  // The reason names the program where the system's text has its insert.
+  std::string reason = SystemText(ERROR_BAD_EXE_FORMAT);
+  const size_t insert = reason.find("%1");
+  if (insert != std::string::npos) reason.replace(insert, 2, ToUtf8(kNotAProgram));
   EXPECT_EQ(RunZelk(L" notexe", output), 1);
-  EXPECT_EQ(output, Crlf("无法启动: " + ToUtf8(kNotAProgram) +
-                         "\n原因: " + SystemText(ERROR_BAD_EXE_FORMAT) + " (错误: 193)\n"));
+  EXPECT_EQ(output,
+            Crlf("无法启动: " + ToUtf8(kNotAProgram) + "\n原因: " + reason + " (错误: 193)\n"));
 }
 
 TEST_F(LauncherTest, GuiProgramStartsDetachedInItsOwnFolder) {

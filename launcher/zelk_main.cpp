@@ -108,6 +108,7 @@ __declspec(dllimport) DWORD __stdcall WaitForSingleObject(HANDLE handle, DWORD m
 __declspec(dllimport) BOOL __stdcall GetExitCodeProcess(HANDLE process, DWORD* code);
 __declspec(dllimport) BOOL __stdcall CloseHandle(HANDLE handle);
 __declspec(dllimport) DWORD __stdcall GetLastError();
+__declspec(dllimport) wchar_t* __stdcall GetCommandLineW();
 __declspec(dllimport) DWORD
     __stdcall FormatMessageW(DWORD flags, const void* source, DWORD id, DWORD language,
                              wchar_t* buffer, DWORD size, void* arguments);
@@ -226,6 +227,28 @@ int ListPrograms() {
   return 0;
 }
 
+// The system's reason, with the program's path for its insert %1 (as in
+// "%1 is not a valid Win32 application."); any other insert stays as text.
+void PrintReason(wchar_t* reason, const wchar_t* path) {
+  for (wchar_t* c = reason; (c = wcsstr(c, L"%1")) != nullptr;) {
+    if (c[2] >= L'0' && c[2] <= L'9') {
+      c += 2;
+      continue;
+    }
+    *c = L'\0';
+    PrintWide(reason);
+    PrintWide(path);
+    c += 2;
+    if (*c == L'!') {  // %1!s!
+      wchar_t* end = c + 1;
+      while (*end && *end != L'!') ++end;
+      if (*end) c = end + 1;
+    }
+    reason = c;
+  }
+  PrintWide(reason);
+}
+
 // What failed, the path, and the system's reason with its number.
 void PrintStartFailure(const char* what, const wchar_t* path, DWORD error) {
   wchar_t reason[512];
@@ -240,7 +263,7 @@ void PrintStartFailure(const char* what, const wchar_t* path, DWORD error) {
   printf("%s: ", what);
   PrintWide(path);
   printf("\n原因: ");
-  PrintWide(reason);
+  PrintReason(reason, path);
   printf("%s(错误: %lu)\n", length > 0 ? " " : "", error);
 }
 
@@ -261,48 +284,112 @@ bool Append(wchar_t* buffer, int& used, const wchar_t* text) {
   return Append(buffer, used, text, static_cast<int>(wcslen(text)));
 }
 
-bool AppendRepeated(wchar_t* buffer, int& used, wchar_t c, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    if (!Append(buffer, used, &c, 1)) return false;
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// Where arguments end on a command line, by the rules the C runtime reads
+// argv with, so that zelk finds the text its argv came from. `value`, when
+// given, receives the argument as the runtime reads it. The program's name
+// ends at the first blank outside quotes, and its quotes are dropped.
+const wchar_t* SkipProgramName(const wchar_t* c, wchar_t* value) {
+  bool quoted = false;
+  for (; *c && (quoted || !IsBlank(*c)); ++c) {
+    if (*c == L'"') {
+      quoted = !quoted;
+    } else if (value) {
+      *value++ = *c;
+    }
+  }
+  if (value) *value = L'\0';
+  while (IsBlank(*c)) ++c;
+  return c;
+}
+
+// 2n backslashes and a quote: n backslashes, and the quote opens or closes;
+// 2n+1 and a quote: n and a literal quote; "" inside quotes: one quote, and
+// still quoted; other backslashes are literal.
+const wchar_t* SkipArgument(const wchar_t* c, wchar_t* value) {
+  bool quoted = false;
+  for (;;) {
+    int backslashes = 0;
+    while (*c == L'\\') {
+      ++c;
+      ++backslashes;
+    }
+    bool literal = true;
+    if (*c == L'"') {
+      if (backslashes % 2 == 0) {
+        if (quoted && c[1] == L'"') {
+          ++c;
+        } else {
+          literal = false;
+          quoted = !quoted;
+        }
+      }
+      backslashes /= 2;
+    }
+    for (; value && backslashes > 0; --backslashes) *value++ = L'\\';
+    if (!*c || (!quoted && IsBlank(*c))) break;
+    if (value && literal) *value++ = *c;
+    ++c;
+  }
+  if (value) *value = L'\0';
+  while (IsBlank(*c)) ++c;
+  return c;
+}
+
+// The text that follows the first `count` arguments and their blanks.
+const wchar_t* ArgumentsAfter(const wchar_t* line, int count) {
+  const wchar_t* c = SkipProgramName(line, nullptr);
+  for (int i = 0; i < count; ++i) c = SkipArgument(c, nullptr);
+  return c;
+}
+
+// Windows starts a batch file through cmd.exe /c, which reads the command
+// line once more: outside quotes, & | < > ( ) and ^ would chain, redirect or
+// escape, so a caret keeps each literal and the batch file gets the text as
+// typed. Nothing escapes %NAME% or a line break for that pass: such a tail
+// is refused, as is any second %, which could close a name with the first.
+bool IsBatchFile(const wchar_t* path) {
+  const size_t length = wcslen(path);
+  return length >= 4 &&
+         (_wcsicmp(path + length - 4, L".bat") == 0 || _wcsicmp(path + length - 4, L".cmd") == 0);
+}
+
+bool CanPassToBatchFile(const wchar_t* path, const wchar_t* tail) {
+  if (wcspbrk(tail, L"\r\n")) return false;
+  int percents = 0;
+  for (const wchar_t* text : {path, tail}) {
+    for (const wchar_t* c = text; *c; ++c) percents += *c == L'%';
+  }
+  return percents < 2;
+}
+
+bool AppendForBatchFile(wchar_t* buffer, int& used, const wchar_t* tail) {
+  bool quoted = false;
+  for (const wchar_t* c = tail; *c; ++c) {
+    if (*c == L'"') quoted = !quoted;
+    if (!quoted && wcschr(L"&|<>()^", *c) && !Append(buffer, used, L"^")) return false;
+    if (!Append(buffer, used, c, 1)) return false;
   }
   return true;
 }
 
-// One argument written so that CommandLineToArgvW reads it back unchanged:
-// backslashes are literal except before a quote, where they are doubled.
-bool AppendArgument(wchar_t* buffer, int& used, const wchar_t* argument) {
-  if (*argument && !wcspbrk(argument, L" \t\n\v\"")) return Append(buffer, used, argument);
-  if (!Append(buffer, used, L"\"")) return false;
-  size_t backslashes = 0;
-  for (const wchar_t* c = argument; *c; ++c) {
-    if (*c == L'\\') {
-      ++backslashes;
-    } else {
-      if (!AppendRepeated(buffer, used, L'\\', *c == L'"' ? backslashes * 2 + 1 : backslashes) ||
-          !Append(buffer, used, c, 1)) {
-        return false;
-      }
-      backslashes = 0;
-    }
-  }
-  return AppendRepeated(buffer, used, L'\\', backslashes * 2) && Append(buffer, used, L"\"");
-}
+// CreateProcessW takes 32,767 characters with the terminating NUL.
+const int kLongestCommandLine = 32766;
 
-// The program's path in quotes, then each argument; `arguments` is where
-// the arguments begin.
-bool BuildCommandLine(const wchar_t* path, wchar_t** first, wchar_t** last, wchar_t* line,
+// The program's path in quotes, then the tail as typed; `arguments` is where
+// the tail begins.
+bool BuildCommandLine(const wchar_t* path, const wchar_t* tail, bool batch, wchar_t* line,
                       const wchar_t*& arguments) {
   int used = 0;
   line[0] = L'\0';
   if (!Append(line, used, L"\"") || !Append(line, used, path) || !Append(line, used, L"\"")) {
     return false;
   }
-  const int start = used;
-  for (wchar_t** argument = first; argument != last; ++argument) {
-    if (!Append(line, used, L" ") || !AppendArgument(line, used, *argument)) return false;
-  }
-  arguments = line + (start < used ? start + 1 : start);
-  return true;
+  if (*tail && !Append(line, used, L" ")) return false;
+  arguments = line + used;
+  if (!(batch ? AppendForBatchFile(line, used, tail) : Append(line, used, tail))) return false;
+  return used <= kLongestCommandLine;
 }
 
 // Without a manifest of its own the launcher reaches a path of MAX_PATH or
@@ -448,8 +535,7 @@ bool CreateSuspended(const wchar_t* file, bool inheritHandles,
                                &startup, &process);
 }
 
-int StartProgram(const wchar_t* path, wchar_t** firstArgument, wchar_t** lastArgument,
-                 bool waitForGui) {
+int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   LongPathForm(path, g_file);
   if (win32::GetFileAttributesW(g_file) == win32::kInvalidAttributes) {
     PrintStartFailure("程序文件不存在", path, win32::GetLastError());
@@ -459,8 +545,15 @@ int StartProgram(const wchar_t* path, wchar_t** firstArgument, wchar_t** lastArg
   const bool wait = !gui || waitForGui;
   g_folder[0] = L'\0';
   if (gui) OwnFolder(path, g_folder);
+  const bool batch = IsBatchFile(path);
+  if (batch && !CanPassToBatchFile(path, tail)) {
+    printf("无法把参数安全地传给批处理文件: ");
+    PrintWide(path);
+    printf("\n原因: 命令解释器会展开参数中的 %%...%% 或在换行处截断。\n");
+    return 1;
+  }
   const wchar_t* arguments = L"";
-  if (!BuildCommandLine(path, firstArgument, lastArgument, g_commandLine, arguments)) {
+  if (!BuildCommandLine(path, tail, batch, g_commandLine, arguments)) {
     PrintStartFailure("无法启动", path, win32::kErrorCommandLineTooLong);
     return 1;
   }
@@ -546,7 +639,8 @@ int Run(int argc, wchar_t** argv) {
     printf("\n");
     path = found[0]->path;
   }
-  return StartProgram(path, argv + first + 1, argv + argc, waitForGui);
+  // The rest goes on as typed, not as the runtime's argv put back together.
+  return StartProgram(path, ArgumentsAfter(win32::GetCommandLineW(), first), waitForGui);
 }
 
 }  // namespace

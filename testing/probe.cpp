@@ -11,6 +11,12 @@
 //                              and reports only its process id
 //   ZELK_PROBE_SLEEP=<seconds> sleeps before it ends
 //   ZELK_PROBE_EXIT=<code>     its exit code, 0 when unset
+//   ZELK_PROBE_ARGS=<file>     writes there, as UTF-16 so that lone surrogates
+//                              survive: its raw command line, then the
+//                              arguments as CommandLineToArgvW reads them and
+//                              as the C runtime gave them to wmain, each list
+//                              as its count and then its items, every piece
+//                              ended by a NUL
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -63,12 +69,28 @@ void StartCopy(const std::wstring& seconds) {
   }
 }
 
+std::wstring ArgumentList(int count, wchar_t** arguments) {
+  std::wstring list = std::to_wstring(count) + L'\0';
+  for (int i = 0; i < count; ++i) list += std::wstring(arguments[i]) + L'\0';
+  return list;
+}
+
+void WriteArguments(const std::wstring& path, int argc, wchar_t** argv, int runtimeArgc,
+                    wchar_t** runtimeArgv) {
+  const std::wstring text = std::wstring(GetCommandLineW()) + L'\0' + ArgumentList(argc, argv) +
+                            ArgumentList(runtimeArgc, runtimeArgv);
+  AppendToFile(path, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2),
+               false);
+}
+
 }  // namespace
 
-int wmain() {
+int wmain(int runtimeArgc, wchar_t** runtimeArgv) {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   const bool copy = argc == 2 && wcscmp(argv[1], L"--copy") == 0;
+  const std::wstring arguments = Variable(L"ZELK_PROBE_ARGS");
+  if (!arguments.empty()) WriteArguments(arguments, argc, argv, runtimeArgc, runtimeArgv);
   if (!copy) {
     const std::string report = Report(argc, argv);
     const std::wstring out = Variable(L"ZELK_PROBE_OUT");

@@ -1,0 +1,460 @@
+// What reaches the program zelk starts: the text after the name exactly as
+// typed, compared run by run with the same program started straight with
+// the same text; a batch file's arguments through the command interpreter's
+// pass; the longest command line; the system's reason with its insert.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base_dir.h"
+#include "data_source.h"
+#include "e2e_support.h"
+#include "manager_paths.h"
+#include "program_map.h"
+#include "rebuild.h"
+#include "utf8.h"
+#include "zelk_main_for_tests.h"
+
+namespace {
+
+const std::wstring kZelk = std::wstring(kBaseDir) + L"\\zelk.exe";
+const std::wstring kDir = L"D:\\zelk-command-line-test";
+const std::wstring kConsoleProbe = kDir + L"\\命令 行\\probe_console.exe";
+const std::wstring kGuiProbe = kDir + L"\\图形 界面\\probe_gui.exe";
+const std::wstring kBatch = kDir + L"\\批处理 文件\\record.cmd";
+const std::wstring kNotAProgram = kDir + L"\\百分 %1 %2\\not-a-program.exe";
+const std::wstring kOut = kDir + L"\\out";
+const std::wstring kInjected = kDir + L"\\injected.txt";
+
+// What the probe was given, as it wrote it under ZELK_PROBE_ARGS.
+struct Given {
+  std::wstring raw;
+  std::vector<std::wstring> shell;    // CommandLineToArgvW
+  std::vector<std::wstring> runtime;  // the C runtime's argv
+  bool operator==(const Given& other) const {
+    return raw == other.raw && shell == other.shell && runtime == other.runtime;
+  }
+};
+
+// Units as the probe wrote them, lone surrogates included.
+std::wstring ReadUtf16(const std::wstring& path) {
+  const std::string bytes = ReadFileBytes(path);
+  std::wstring text(bytes.size() / 2, L'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  return text;
+}
+
+bool ReadGiven(const std::wstring& path, Given& given) {
+  const std::wstring text = ReadUtf16(path);
+  size_t at = 0;
+  auto next = [&](std::wstring& piece) {
+    const size_t end = text.find(L'\0', at);
+    if (end == std::wstring::npos) return false;
+    piece = text.substr(at, end - at);
+    at = end + 1;
+    return true;
+  };
+  auto list = [&](std::vector<std::wstring>& items) {
+    std::wstring count;
+    if (!next(count)) return false;
+    items.resize(static_cast<size_t>(_wtoi(count.c_str())));
+    for (std::wstring& item : items) {
+      if (!next(item)) return false;
+    }
+    return true;
+  };
+  return next(given.raw) && list(given.shell) && list(given.runtime);
+}
+
+// The environment with ZELK_PROBE_ARGS set to `file`, as a block.
+std::wstring EnvironmentWith(const std::wstring& file) {
+  std::wstring block;
+  wchar_t* strings = GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+    if (_wcsnicmp(entry, L"ZELK_PROBE_", 11) != 0) block += std::wstring(entry) + L'\0';
+  }
+  FreeEnvironmentStringsW(strings);
+  return block + L"ZELK_PROBE_ARGS=" + file + L'\0' + L'\0';
+}
+
+// One start of `program` with `line`; what the probe was given goes to `out`.
+struct ProgramRun {
+  const wchar_t* program;
+  std::wstring line;
+  std::wstring out;
+  DWORD code = 0xFFFFFFFF;
+};
+
+// Starts them several at a time, output thrown away, and waits for each.
+void RunAll(std::vector<ProgramRun>& runs) {
+  const size_t kAtOnce = 12;
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherit, OPEN_EXISTING, 0, nullptr);
+  for (size_t first = 0; first < runs.size(); first += kAtOnce) {
+    std::vector<HANDLE> processes;
+    for (size_t i = first; i < runs.size() && i < first + kAtOnce; ++i) {
+      ProgramRun& run = runs[i];
+      DeleteFileW(run.out.c_str());
+      std::wstring environment = EnvironmentWith(run.out);
+      std::wstring line = run.line;
+      STARTUPINFOW startup = {};
+      startup.cb = sizeof(startup);
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+      PROCESS_INFORMATION process = {};
+      if (!CreateProcessW(run.program, &line[0], nullptr, nullptr, TRUE,
+                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, &environment[0], nullptr,
+                          &startup, &process)) {
+        ADD_FAILURE() << "cannot start " << ToUtf8(line) << ", error " << GetLastError();
+        processes.push_back(nullptr);
+        continue;
+      }
+      CloseHandle(process.hThread);
+      processes.push_back(process.hProcess);
+    }
+    for (size_t i = 0; i < processes.size(); ++i) {
+      if (!processes[i]) continue;
+      if (WaitForSingleObject(processes[i], 60000) != WAIT_OBJECT_0) {
+        TerminateProcess(processes[i], 99);
+        ADD_FAILURE() << "did not end: " << ToUtf8(runs[first + i].line);
+      }
+      GetExitCodeProcess(processes[i], &runs[first + i].code);
+      CloseHandle(processes[i]);
+    }
+  }
+  CloseHandle(nul);
+}
+
+std::string Visible(const std::wstring& text) {
+  std::string shown;
+  for (wchar_t c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      shown += static_cast<char>(c);
+    } else {
+      char code[12];
+      snprintf(code, sizeof(code), "<%X>", static_cast<unsigned>(c));
+      shown += code;
+    }
+  }
+  return shown;
+}
+
+// Pieces of typed text that the rules of quotes and backslashes treat apart.
+const wchar_t* const kPieces[] = {
+    L"a",        L"7",      L" ",    L"  ",     L"\t",     L"\"", L"\"\"", L"\"\"\"",
+    L"\\",       L"\\\\",   L"\\\"", L"\\\\\"", L"\\\\\\", L"新", L"参数", L"\U0001F600",
+    L"\xD800",   L"\xDC00", L"&",    L"^",      L"%PATH%", L"*",  L"-h",   L"--wait",
+    L"/select,", L"PROP=",  L"\n",   L"\x01",   L"'",
+};
+
+std::wstring RandomTail(std::mt19937& random) {
+  std::wstring tail;
+  const size_t count = random() % 12;
+  for (size_t i = 0; i < count; ++i)
+    tail += kPieces[random() % (sizeof(kPieces) / sizeof(*kPieces))];
+  // The tail is what follows the name's blanks: it cannot begin with one.
+  const size_t start = tail.find_first_not_of(L" \t");
+  return start == std::wstring::npos ? L"" : tail.substr(start);
+}
+
+// How zelk and the name may be typed before the tail, for each kind of start.
+struct Start {
+  const wchar_t* before;  // what comes between zelk's program name and the tail
+  const std::wstring* program;
+};
+
+const Start kStarts[] = {
+    {L" probe ", &kConsoleProbe},
+    {L"\tPROBE\t ", &kConsoleProbe},
+    {L" \"probe\" ", &kConsoleProbe},
+    {L" pr\"ob\"e  ", &kConsoleProbe},
+    {L" 编辑 ", &kConsoleProbe},
+    {L"  \"器-新\"\t", &kConsoleProbe},
+    {L" --wait probe-gui ", &kGuiProbe},
+    {L" \"--wait\" \"probe-gui\" ", &kGuiProbe},
+    {L" --wa\"it\" probe ", &kConsoleProbe},
+};
+
+// zelk's own program name as a shell or program may write it.
+const wchar_t* const kZelkNames[] = {
+    L"\"D:\\desktop\\系统工具\\tovrik\\zelk.exe\"",
+    L"D:\\desktop\\系统工具\\tovrik\\zelk.exe",
+    L"\"D:\\desktop\\系统工具\\tovrik\"\\zelk.exe",
+};
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ResetBaseDir();
+    CreateDirectoryW(kDir.c_str(), nullptr);
+    CreateDirectoryW(kOut.c_str(), nullptr);
+    CopyFromBuildTree(ZELK_PROBE_CONSOLE, kConsoleProbe);
+    CopyFromBuildTree(ZELK_PROBE_GUI, kGuiProbe);
+    CreateDirectoryW((kDir + L"\\百分 %1 %2").c_str(), nullptr);
+    WriteFileBytes(kNotAProgram, "echo not a program\r\n");
+    // Records %* and its first arguments through the probe, reading them
+    // only after its own lines are parsed, so that nothing in them runs here.
+    CreateDirectoryW((kDir + L"\\批处理 文件").c_str(), nullptr);
+    WriteFileBytes(kBatch,
+                   "@echo off\r\n"
+                   "setlocal DisableDelayedExpansion\r\n"
+                   "set \"all=%*\"\r\n"
+                   "set \"a1=%1\"\r\n"
+                   "set \"a2=%2\"\r\n"
+                   "set \"a3=%3\"\r\n"
+                   "set \"a4=%4\"\r\n"
+                   "setlocal EnableDelayedExpansion\r\n"
+                   "\"%ZELK_BATCH_PROBE%\" {!all!} [!a1!] [!a2!] [!a3!] [!a4!]\r\n");
+    const ProgramMap map = {
+        {L"probe", kConsoleProbe}, {L"probe-gui", kGuiProbe}, {L"编辑器-新版", kConsoleProbe},
+        {L"notexe", kNotAProgram}, {L"batch", kBatch},
+    };
+    ASSERT_TRUE(WriteDataSource(kDataSourceFile, map));
+    DeleteFileW(kZelk.c_str());
+    ASSERT_TRUE(RebuildLauncher()) << "the launcher does not compile";
+  }
+
+  void SetUp() override { ASSERT_TRUE(FileExists(kZelk)) << "no launcher to test"; }
+
+  void TearDown() override {
+    SetEnvironmentVariableW(L"ZELK_PROBE_ARGS", nullptr);
+    SetEnvironmentVariableW(L"ZELK_BATCH_PROBE", nullptr);
+  }
+};
+
+// Each generated tail through zelk, by every kind of start in turn, and
+// straight into the same program: the program is given the same raw text,
+// and so reads the same arguments both ways.
+TEST_F(CommandLineTest, TheTailArrivesAsTypedAsInAStraightStart) {
+  std::mt19937 random(14);
+  const size_t kTails = 600;
+  std::vector<ProgramRun> throughZelk, straight;
+  for (size_t i = 0; i < kTails; ++i) {
+    const std::wstring tail = RandomTail(random);
+    const Start& start = kStarts[i % (sizeof(kStarts) / sizeof(*kStarts))];
+    const wchar_t* name = kZelkNames[(i / 9) % (sizeof(kZelkNames) / sizeof(*kZelkNames))];
+    const std::wstring id = std::to_wstring(i);
+    throughZelk.push_back(
+        {kZelk.c_str(), name + std::wstring(start.before) + tail, kOut + L"\\z" + id + L".bin"});
+    straight.push_back({start.program->c_str(),
+                        L"\"" + *start.program + L"\"" + (tail.empty() ? L"" : L" " + tail),
+                        kOut + L"\\s" + id + L".bin"});
+  }
+  RunAll(throughZelk);
+  RunAll(straight);
+  size_t failures = 0;
+  for (size_t i = 0; i < kTails && failures < 10; ++i) {
+    Given viaZelk, direct;
+    const bool read = ReadGiven(throughZelk[i].out, viaZelk) && ReadGiven(straight[i].out, direct);
+    EXPECT_TRUE(read) << "no report for " << Visible(throughZelk[i].line);
+    EXPECT_EQ(throughZelk[i].code, 0u) << Visible(throughZelk[i].line);
+    EXPECT_TRUE(!read || viaZelk == direct)
+        << "through zelk: " << Visible(throughZelk[i].line)
+        << "\nthe program got: " << Visible(viaZelk.raw) << "\nstraight: " << Visible(direct.raw);
+    if (!read || !(viaZelk == direct)) ++failures;
+  }
+}
+
+// zelk's reading of generated command lines, program names of many forms
+// included, against the C runtime's own argv for the same line: the same
+// arguments, and after any of them, a tail that reads as the rest.
+TEST_F(CommandLineTest, ZelkReadsItsCommandLineAsTheRuntimeDoes) {
+  const wchar_t* const names[] = {
+      L"\"D:\\a b\\p.exe\"", L"D:\\p.exe",      L"\"D:\\a b\"\\p.exe", L"p\"a b\"q", L"\"\"",
+      L"新\\程序.exe",       L"\"D:\\p.exe\"x",
+  };
+  std::mt19937 random(41);
+  const size_t kLines = 1000;
+  std::vector<ProgramRun> runs;
+  for (size_t i = 0; i < kLines; ++i) {
+    std::wstring line = names[i % (sizeof(names) / sizeof(*names))];
+    line += (i % 5 == 0 ? L"\t" : L" ") + RandomTail(random) + L" " + RandomTail(random);
+    runs.push_back({kConsoleProbe.c_str(), line, kOut + L"\\r" + std::to_wstring(i) + L".bin"});
+  }
+  RunAll(runs);
+  size_t failures = 0;
+  for (size_t i = 0; i < kLines && failures < 10; ++i) {
+    Given given;
+    ASSERT_TRUE(ReadGiven(runs[i].out, given)) << Visible(runs[i].line);
+    const std::vector<std::wstring>& runtime = given.runtime;
+    bool same = ZelkArguments(runs[i].line) == runtime;
+    EXPECT_TRUE(same) << Visible(runs[i].line);
+    for (size_t k = 1; same && k < runtime.size(); ++k) {
+      std::vector<std::wstring> rest = ZelkArguments(L"x " + ZelkTail(runs[i].line, int(k)));
+      rest.erase(rest.begin());
+      same = rest == std::vector<std::wstring>(runtime.begin() + int(k) + 1, runtime.end());
+      EXPECT_TRUE(same) << Visible(runs[i].line) << "\nafter argument " << k;
+    }
+    if (!same) ++failures;
+  }
+}
+
+// In the program's name a backslash never escapes a quote, in Windows' C
+// runtimes; Wine's msvcrt reads it as in the arguments, so names that hold
+// one are shown here only.
+TEST(CommandLineBuildTest, TheProgramsNameTakesBackslashesLiterally) {
+  EXPECT_EQ(ZelkArguments(L"x\\\"y \\\\ a\" b"), (std::vector<std::wstring>{L"x\\y \\\\ a", L"b"}));
+  EXPECT_EQ(ZelkTail(L"\"D:\\a\\\" b\" c", 0), L"b\" c");
+  EXPECT_EQ(ZelkArguments(L"\"open \\\" b\" c"), (std::vector<std::wstring>{L"open \\", L"b c"}));
+}
+
+// Command lines that programs read themselves, written as a user types them.
+TEST_F(CommandLineTest, TextThatProgramsParseThemselvesStaysAsTyped) {
+  const wchar_t* const tails[] = {
+      L"/select,\"C:\\a b\\c.txt\"",
+      L"/i x.msi PROP=\"a b\" /qn",
+      L"/c \"\"C:\\x y\\t.exe\" \"a b\"\"",
+      L"\"a \"\"quoted\"\" word\" \"\"\"\" end",
+      L"\"ends in a blank \" \"\" \t trailing  \t",
+  };
+  std::vector<ProgramRun> runs;
+  for (const wchar_t* tail : tails) {
+    runs.push_back({kZelk.c_str(), L"zelk probe " + std::wstring(tail),
+                    kOut + L"\\t" + std::to_wstring(runs.size()) + L".bin"});
+  }
+  RunAll(runs);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    Given given;
+    ASSERT_TRUE(ReadGiven(runs[i].out, given)) << Visible(runs[i].line);
+    EXPECT_EQ(given.raw, L"\"" + kConsoleProbe + L"\" " + tails[i]) << Visible(runs[i].line);
+  }
+}
+
+std::string SystemText(DWORD error) {
+  wchar_t text[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, 512, nullptr);
+  while (length > 0 &&
+         (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) {
+    --length;
+  }
+  return ToUtf8(std::wstring(text, length));
+}
+
+// The limit counts the terminating NUL: 32,766 characters is the most.
+TEST_F(CommandLineTest, TheLongestCommandLineArrivesWholeAndOneMoreIsRefused) {
+  const size_t fixed = kConsoleProbe.size() + 3;  // the quoted path and one blank
+  const std::wstring longest(32766 - fixed, L'x');
+  SetEnvironmentVariableW(L"ZELK_PROBE_ARGS", (kOut + L"\\long.bin").c_str());
+  DeleteFileW((kOut + L"\\long.bin").c_str());
+  std::string output;
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" probe " + longest, "", output), 0);
+  Given given;
+  ASSERT_TRUE(ReadGiven(kOut + L"\\long.bin", given));
+  EXPECT_EQ(given.raw.size(), 32766u);
+  EXPECT_TRUE(given.raw == L"\"" + kConsoleProbe + L"\" " + longest);
+
+  DeleteFileW((kOut + L"\\long.bin").c_str());
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" probe " + longest + L"x", "", output), 1);
+  EXPECT_TRUE(output == Crlf("无法启动: " + ToUtf8(kConsoleProbe) + "\n原因: " +
+                             SystemText(ERROR_FILENAME_EXCED_RANGE) + " (错误: 206)\n"))
+      << output.substr(0, 200);
+  EXPECT_FALSE(FileExists(kOut + L"\\long.bin")) << "the program must not start";
+}
+
+// "%1 is not a valid Win32 application." names the program; the path's own
+// "%1 %2" is not read as inserts.
+TEST_F(CommandLineTest, TheSystemsReasonNamesTheProgram) {
+  std::string reason = SystemText(ERROR_BAD_EXE_FORMAT);
+  const size_t insert = reason.find("%1");
+  ASSERT_NE(insert, std::string::npos) << reason;
+  reason.replace(insert, 2, ToUtf8(kNotAProgram));
+  std::string output;
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" notexe", "", output), 1);
+  EXPECT_EQ(output,
+            Crlf("无法启动: " + ToUtf8(kNotAProgram) + "\n原因: " + reason + " (错误: 193)\n"));
+}
+
+// A batch file gets the tail as its %* and its arguments as when the tail is
+// typed after it at the prompt; nothing of the tail runs as a command.
+TEST_F(CommandLineTest, ABatchFileGetsTheTailAsItsArgumentsAndRunsNothingOfIt) {
+  const std::wstring injected = L"a&echo>" + kInjected;
+  struct Case {
+    std::wstring tail;
+    std::vector<std::wstring> arguments;  // %1 to %4
+  };
+  const Case cases[] = {
+      {injected, {injected, L"", L"", L""}},
+      {L"x|y <in >out (p) ^caret 新 \U0001F600", {L"x|y", L"<in", L">out", L"(p)"}},
+      {L"\"a b\" \"\" c;d,e=f", {L"\"a b\"", L"\"\"", L"c", L"d"}},
+      {L"2>&1 || a,b", {L"2>&1", L"||", L"a", L"b"}},
+      {L"", {L"", L"", L"", L""}},
+  };
+  SetEnvironmentVariableW(L"ZELK_BATCH_PROBE", kConsoleProbe.c_str());
+  SetEnvironmentVariableW(L"ZELK_PROBE_ARGS", (kOut + L"\\batch.bin").c_str());
+  for (const Case& c : cases) {
+    DeleteFileW(kInjected.c_str());
+    DeleteFileW((kOut + L"\\batch.bin").c_str());
+    std::string output;
+    EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" batch " + c.tail, "", output), 0)
+        << ToUtf8(c.tail) << "\n"
+        << output;
+    Given given;
+    ASSERT_TRUE(ReadGiven(kOut + L"\\batch.bin", given)) << ToUtf8(c.tail);
+    std::wstring expected = L"\"" + kConsoleProbe + L"\" {" + c.tail + L"}";
+    for (const std::wstring& argument : c.arguments) expected += L" [" + argument + L"]";
+    EXPECT_EQ(given.raw, expected) << ToUtf8(c.tail);
+    EXPECT_FALSE(FileExists(kInjected)) << "a command of the tail ran: " << ToUtf8(c.tail);
+  }
+}
+
+// The line for the batch file, as the interpreter's pass gets it: Windows'
+// own cmd.exe /c strips the outer quotes it adds by its rule for more than
+// two quotes, Wine's by /s; the same line either way.
+TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* tail;
+    const wchar_t* line;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {L"D:\\b\\r.cmd", L"a&b|c<d>e(f)g^h", L"\"D:\\b\\r.cmd\" a^&b^|c^<d^>e^(f^)g^^h"},
+      {L"D:\\b\\r.BAT", L"\"a&b\" c&\"d", L"\"D:\\b\\r.BAT\" \"a&b\" c^&\"d"},
+      {L"D:\\b\\r.cmd", L"\"\"&\"\" 100% !x!", L"\"D:\\b\\r.cmd\" \"\"^&\"\" 100% !x!"},
+      {L"D:\\b\\r.cmd", L"", L"\"D:\\b\\r.cmd\""},
+      {L"D:\\b\\r.exe", L"a&b %x%", L"\"D:\\b\\r.exe\" a&b %x%"},
+      {L"D:\\b\\r.cmd", L"%x%", nullptr},
+      {L"D:\\b\\r.cmd", L"a\nb", nullptr},
+      {L"D:\\50%\\r.cmd", L"5%", nullptr},
+      {L"D:\\50%\\r.cmd", L"a", L"\"D:\\50%\\r.cmd\" a"},
+  };
+  for (const Case& c : cases) {
+    std::wstring line;
+    EXPECT_EQ(ZelkCommandLine(c.path, c.tail, line), c.line != nullptr) << Visible(c.tail);
+    if (c.line) {
+      EXPECT_EQ(line, c.line);
+    }
+  }
+  // The limit counts the terminating NUL, also after the carets.
+  std::wstring line;
+  EXPECT_TRUE(ZelkCommandLine(L"p", std::wstring(32766 - 4, L'x'), line));
+  EXPECT_FALSE(ZelkCommandLine(L"p", std::wstring(32767 - 4, L'x'), line));
+  EXPECT_TRUE(ZelkCommandLine(L"p.cmd", std::wstring(16379, L'&'), line));
+  EXPECT_FALSE(ZelkCommandLine(L"p.cmd", std::wstring(16379, L'&') + L"x", line));
+}
+
+// What the interpreter's pass would change or run however it is escaped.
+TEST_F(CommandLineTest, ABatchFileRefusesATailThatCannotPassSafely) {
+  SetEnvironmentVariableW(L"ZELK_BATCH_PROBE", kConsoleProbe.c_str());
+  SetEnvironmentVariableW(L"ZELK_PROBE_ARGS", (kOut + L"\\refused.bin").c_str());
+  const std::string refusal = "无法把参数安全地传给批处理文件: " + ToUtf8(kBatch) +
+                              "\n原因: 命令解释器会展开参数中的 %...% 或在换行处截断。\n";
+  for (const wchar_t* tail : {L"%PATH%", L"\"%OS%\"", L"50% or 60%", L"a\nb", L"a\rb"}) {
+    DeleteFileW((kOut + L"\\refused.bin").c_str());
+    std::string output;
+    EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" batch " + tail, "", output), 1)
+        << Visible(tail);
+    EXPECT_EQ(output, Crlf(refusal)) << Visible(tail);
+    EXPECT_FALSE(FileExists(kOut + L"\\refused.bin")) << "the batch file ran: " << Visible(tail);
+  }
+}
+
+}  // namespace
