@@ -86,6 +86,7 @@ const DWORD kErrorElevationRequired = 740;
 const DWORD kErrorCommandLineTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE, as CreateProcessW says
 const int kJobObjectExtendedLimitInformation = 9;
 const DWORD kJobKillOnClose = 0x00002000;
+const DWORD kJobBreakawayOk = 0x00000800;
 const DWORD kGenericRead = 0x80000000;
 const DWORD kShareAll = 0x00000007;
 const DWORD kOpenExisting = 3;
@@ -93,11 +94,23 @@ const DWORD kFormatFromSystem = 0x00001000 | 0x00000200;  // ignoring inserts
 const DWORD kSeeNoCloseProcess = 0x00000040, kSeeNoAsync = 0x00000100, kSeeNoUi = 0x00000400;
 const int kShowNormal = 1;
 const unsigned kUtf8 = 65001;
+const DWORD kStdInput = static_cast<DWORD>(-10);
+const DWORD kCtrlCEvent = 0, kCtrlBreakEvent = 1, kCtrlCloseEvent = 2, kCtrlLogoffEvent = 5,
+            kCtrlShutdownEvent = 6;
+const unsigned kStatusControlCExit = 0xC000013A;
 
 extern "C" {
 __declspec(dllimport) unsigned __stdcall GetConsoleOutputCP();
 __declspec(dllimport) BOOL __stdcall SetConsoleOutputCP(unsigned codePage);
-__declspec(dllimport) BOOL __stdcall SetConsoleCtrlHandler(void* handler, BOOL add);
+__declspec(dllimport) BOOL
+    __stdcall SetConsoleCtrlHandler(BOOL(__stdcall* handler)(DWORD event), BOOL add);
+__declspec(dllimport) unsigned __stdcall GetConsoleCP();
+__declspec(dllimport) BOOL __stdcall SetConsoleCP(unsigned codePage);
+__declspec(dllimport) BOOL __stdcall GetConsoleMode(HANDLE console, DWORD* mode);
+__declspec(dllimport) BOOL __stdcall SetConsoleMode(HANDLE console, DWORD mode);
+__declspec(dllimport) HANDLE __stdcall GetStdHandle(DWORD which);
+__declspec(dllimport) HANDLE __stdcall GetCurrentProcess();
+__declspec(dllimport) BOOL __stdcall TerminateProcess(HANDLE process, unsigned code);
 __declspec(dllimport) BOOL
     __stdcall CreateProcessW(const wchar_t* application, wchar_t* commandLine,
                              void* processAttributes, void* threadAttributes, BOOL inheritHandles,
@@ -152,14 +165,67 @@ using win32::HANDLE;
 // The output code page the user had; 0 without a console.
 unsigned g_userOutputCp = 0;
 
+// The console's input as it was before a program ran, which may leave it in
+// another code page or mode (raw, UTF-8) for the user's shell to inherit.
+unsigned g_userInputCp = 0;
+HANDLE g_input = nullptr;
+DWORD g_userInputMode = 0;
+bool g_inputModeKnown = false;
+
 void UseUtf8Output() {
   if (g_userOutputCp != 0) win32::SetConsoleOutputCP(win32::kUtf8);
+}
+
+void NoteConsoleInput() {
+  g_userInputCp = win32::GetConsoleCP();
+  g_input = win32::GetStdHandle(win32::kStdInput);
+  g_inputModeKnown = win32::GetConsoleMode(g_input, &g_userInputMode) != 0;
+}
+
+// The console as the user had it; the input only where a program changed it.
+void RestoreConsole() {
+  if (g_userOutputCp != 0) win32::SetConsoleOutputCP(g_userOutputCp);
+  if (g_userInputCp != 0 && win32::GetConsoleCP() != g_userInputCp) {
+    win32::SetConsoleCP(g_userInputCp);
+  }
+  DWORD mode = 0;
+  if (g_inputModeKnown && win32::GetConsoleMode(g_input, &mode) && mode != g_userInputMode) {
+    win32::SetConsoleMode(g_input, g_userInputMode);
+  }
 }
 
 // Programs started from zelk see the console as the user set it up.
 void RestoreUserOutput() {
   fflush(stdout);
-  if (g_userOutputCp != 0) win32::SetConsoleOutputCP(g_userOutputCp);
+  RestoreConsole();
+}
+
+// The console program zelk waits for, once it runs. Its handle stays open
+// until zelk ends, as the console handler may wait on it.
+HANDLE volatile g_consoleProgram = nullptr;
+
+// Ctrl+C and Ctrl+Break reach the program too, and are its to handle: zelk
+// goes on waiting. Close, logoff and shutdown end zelk, but only once the
+// program has ended or Windows ends zelk: Windows gives every process of the
+// console the same time to save its work, and the job would otherwise end
+// the program with zelk before its time is up.
+bool LeavesEventToProgram(DWORD event) {
+  return event == win32::kCtrlCEvent || event == win32::kCtrlBreakEvent;
+}
+
+// Console events come on a thread of their own. Without a program, zelk ends
+// at once with the exit code Windows' own handling gives, the console as the
+// user had it; the C runtime's exit would first print the rest of the
+// buffered UTF-8 in the user's code page.
+win32::BOOL __stdcall OnConsoleEvent(DWORD event) {
+  HANDLE program = g_consoleProgram;
+  if (program) {
+    if (LeavesEventToProgram(event)) return 1;
+    win32::WaitForSingleObject(program, win32::kInfinite);
+  }
+  RestoreConsole();
+  win32::TerminateProcess(win32::GetCurrentProcess(), win32::kStatusControlCExit);
+  return 0;
 }
 
 // Wide text as UTF-8, in blocks that keep surrogate pairs whole.
@@ -496,7 +562,9 @@ HANDLE CreateKillOnCloseJob() {
   HANDLE job = win32::CreateJobObjectW(nullptr, nullptr);
   if (!job) return nullptr;
   win32::JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-  limits.LimitFlags = win32::kJobKillOnClose;
+  // A program may still start a child outside the job on purpose, as
+  // installers and browsers do.
+  limits.LimitFlags = win32::kJobKillOnClose | win32::kJobBreakawayOk;
   if (!win32::SetInformationJobObject(job, win32::kJobObjectExtendedLimitInformation, &limits,
                                       sizeof(limits))) {
     win32::CloseHandle(job);
@@ -513,11 +581,12 @@ void ReleaseJob(HANDLE job) {
   win32::CloseHandle(job);
 }
 
+// The handle stays open: zelk ends right after, and the console handler may
+// still wait on it.
 int ExitCodeOf(HANDLE process) {
   win32::WaitForSingleObject(process, win32::kInfinite);
   DWORD code = 1;
   win32::GetExitCodeProcess(process, &code);
-  win32::CloseHandle(process);
   return static_cast<int>(code);
 }
 
@@ -580,6 +649,7 @@ int StartProgram(const wchar_t* path, wchar_t** firstArgument, wchar_t** lastArg
   HANDLE job = gui ? nullptr : CreateKillOnCloseJob();
   win32::PROCESS_INFORMATION process = {};
   RestoreUserOutput();
+  NoteConsoleInput();
   bool started = CreateSuspended(g_file, wait, process);
   const DWORD error = started ? 0 : win32::GetLastError();
   if (!started && error != win32::kErrorElevationRequired && ShortPathForm(g_file, g_shortFile)) {
@@ -598,8 +668,7 @@ int StartProgram(const wchar_t* path, wchar_t** firstArgument, wchar_t** lastArg
     win32::CloseHandle(job);
     job = nullptr;
   }
-  // Set only now, as a child would inherit it: Ctrl+C is for the program.
-  if (!gui) win32::SetConsoleCtrlHandler(nullptr, 1);
+  if (!gui) g_consoleProgram = process.hProcess;
   win32::ResumeThread(process.hThread);
   win32::CloseHandle(process.hThread);
   if (!wait) {
@@ -667,6 +736,8 @@ int wmain(int argc, wchar_t** argv) {
   // Large blocks: a console takes a long list far faster that way.
   setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   g_userOutputCp = win32::GetConsoleOutputCP();
+  // Before UTF-8 is set, so that no way out leaves the console in it.
+  win32::SetConsoleCtrlHandler(OnConsoleEvent, 1);
   UseUtf8Output();
   const int code = Run(argc, argv);
   RestoreUserOutput();
