@@ -1,6 +1,7 @@
 // The launcher's decisions, with its source compiled into the test: the
-// columns the list gives a character. Nothing here includes <windows.h>,
-// whose declarations would clash with the launcher's own.
+// columns the list gives a character, and what a console event does. Nothing
+// here includes <windows.h>, whose declarations would clash with the
+// launcher's own; the few calls only the tests need are declared below.
 #define wmain ZelkMain
 #include "zelk_main.cpp"
 #undef wmain
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,21 @@ const ExeEntry g_exeMap[] = {{L"x", L"x.exe"}};
 const int g_exeCount = 1;
 const wchar_t* FindExe(const wchar_t*) { return nullptr; }
 std::vector<const ExeEntry*> FuzzyFind(const wchar_t*) { return {}; }
+
+namespace test32 {
+using win32::BOOL;
+using win32::DWORD;
+using win32::HANDLE;
+const DWORD kSynchronize = 0x00100000;
+const DWORD kWaitTimeout = 258;
+extern "C" {
+__declspec(dllimport) BOOL
+    __stdcall SetEnvironmentVariableW(const wchar_t* name, const wchar_t* value);
+__declspec(dllimport) DWORD __stdcall GetModuleFileNameW(HANDLE module, wchar_t* name, DWORD size);
+__declspec(dllimport) HANDLE __stdcall OpenProcess(DWORD access, BOOL inherit, DWORD id);
+__declspec(dllimport) void __stdcall Sleep(DWORD milliseconds);
+}
+}  // namespace test32
 
 namespace {
 
@@ -114,6 +131,114 @@ TEST(LauncherWidthTest, TextCountsCodePointsAndLoneHalvesOfPairs) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DisplayWidth(c.text), c.width) << testing::PrintToString(std::wstring(c.text));
+  }
+}
+
+// A process started with `commandLine`, or nullptr.
+win32::PROCESS_INFORMATION Start(std::wstring commandLine) {
+  win32::STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  win32::PROCESS_INFORMATION process = {};
+  EXPECT_TRUE(win32::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, 0, 0, nullptr,
+                                    nullptr, &startup, &process));
+  win32::CloseHandle(process.hThread);
+  return process;
+}
+
+// The console probe of the build tree, sleeping for a minute.
+win32::PROCESS_INFORMATION StartSleepingProgram() {
+  std::wstring probe = L"Z:";
+  for (const char* c = ZELK_PROBE_CONSOLE; *c; ++c) probe += *c == '/' ? L'\\' : wchar_t(*c);
+  test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", L"60");
+  win32::PROCESS_INFORMATION process = Start(L"\"" + probe + L"\"");
+  test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", nullptr);
+  return process;
+}
+
+const wchar_t kMark[] = L"D:\\zelk-console-event.txt";
+
+// This test program, running only the half below, which gives the launcher's
+// handler `event` while `program` (0 for none) runs.
+win32::PROCESS_INFORMATION StartHandlerRun(DWORD event, DWORD program) {
+  wchar_t self[1024];
+  test32::GetModuleFileNameW(nullptr, self, 1024);
+  remove("D:\\zelk-console-event.txt");
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", std::to_wstring(event).c_str());
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", std::to_wstring(program).c_str());
+  win32::PROCESS_INFORMATION run =
+      Start(L"\"" + std::wstring(self) +
+            L"\" --gtest_also_run_disabled_tests"
+            L" --gtest_filter=LauncherConsoleEventRun.DISABLED_HandlesTheEvent");
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", nullptr);
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", nullptr);
+  return run;
+}
+
+bool MarkWritten() {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    FILE* mark = _wfopen(kMark, L"r");
+    if (mark) {
+      fclose(mark);
+      return true;
+    }
+    test32::Sleep(50);
+  }
+  return false;
+}
+
+DWORD EndOf(win32::PROCESS_INFORMATION& process) {
+  if (win32::WaitForSingleObject(process.hProcess, 30000) != 0) {
+    win32::TerminateProcess(process.hProcess, 1);
+    ADD_FAILURE() << "did not end";
+  }
+  DWORD code = 0;
+  win32::GetExitCodeProcess(process.hProcess, &code);
+  win32::CloseHandle(process.hProcess);
+  return code;
+}
+
+// The half that the handler ends, as it ends zelk.
+TEST(LauncherConsoleEventRun, DISABLED_HandlesTheEvent) {
+  const DWORD program = static_cast<DWORD>(atoi(getenv("ZELK_EVENT_PROGRAM")));
+  if (program != 0) g_consoleProgram = test32::OpenProcess(test32::kSynchronize, 0, program);
+  FILE* mark = _wfopen(kMark, L"w");
+  ASSERT_TRUE(mark);
+  fclose(mark);
+  OnConsoleEvent(static_cast<DWORD>(atoi(getenv("ZELK_EVENT_TEST"))));
+  ADD_FAILURE() << "zelk goes on";
+}
+
+// Wine sends neither Ctrl+Break nor close, logoff and shutdown events, so
+// the launcher's handler gets them here as Windows would give them.
+TEST(LauncherConsoleEventTest, CtrlCAndCtrlBreakAreTheRunningProgramsToHandle) {
+  win32::PROCESS_INFORMATION program = StartSleepingProgram();
+  g_consoleProgram = program.hProcess;
+  EXPECT_EQ(OnConsoleEvent(win32::kCtrlCEvent), 1);
+  EXPECT_EQ(OnConsoleEvent(win32::kCtrlBreakEvent), 1);
+  g_consoleProgram = nullptr;
+  EXPECT_EQ(win32::WaitForSingleObject(program.hProcess, 0), test32::kWaitTimeout)
+      << "the program goes on";
+  win32::TerminateProcess(program.hProcess, 1);
+  EndOf(program);
+}
+
+TEST(LauncherConsoleEventTest, CloseLogoffAndShutdownEndZelkOnlyAfterTheProgram) {
+  for (DWORD event : {win32::kCtrlCloseEvent, win32::kCtrlLogoffEvent, win32::kCtrlShutdownEvent}) {
+    win32::PROCESS_INFORMATION program = StartSleepingProgram();
+    win32::PROCESS_INFORMATION run = StartHandlerRun(event, program.dwProcessId);
+    ASSERT_TRUE(MarkWritten()) << "event " << event;
+    EXPECT_EQ(win32::WaitForSingleObject(run.hProcess, 1000), test32::kWaitTimeout)
+        << "zelk waits for the program at event " << event;
+    win32::TerminateProcess(program.hProcess, 1);
+    EndOf(program);
+    EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "then ends, at event " << event;
+  }
+}
+
+TEST(LauncherConsoleEventTest, WithoutAProgramEveryEventEndsZelkAtOnce) {
+  for (DWORD event : {win32::kCtrlCEvent, win32::kCtrlBreakEvent, win32::kCtrlCloseEvent}) {
+    win32::PROCESS_INFORMATION run = StartHandlerRun(event, 0);
+    EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "event " << event;
   }
 }
 
