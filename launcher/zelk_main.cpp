@@ -90,6 +90,11 @@ const DWORD kJobBreakawayOk = 0x00000800;
 const DWORD kGenericRead = 0x80000000;
 const DWORD kShareAll = 0x00000007;
 const DWORD kOpenExisting = 3;
+const DWORD kAttributeReparsePoint = 0x00000400;
+const DWORD kOpenReparsePoint = 0x00200000, kBackupSemantics = 0x02000000;
+const DWORD kGetReparsePoint = 0x000900A8;  // FSCTL_GET_REPARSE_POINT
+const DWORD kTagAppExecLink = 0x8000001B;
+const DWORD kReparseDataMaximum = 16 * 1024;
 const DWORD kFormatFromSystem = 0x00001000 | 0x00000200;  // ignoring inserts
 const DWORD kSeeNoCloseProcess = 0x00000040, kSeeNoAsync = 0x00000100, kSeeNoUi = 0x00000400;
 const int kShowNormal = 1;
@@ -134,6 +139,9 @@ __declspec(dllimport) HANDLE
                           DWORD disposition, DWORD flags, HANDLE templateFile);
 __declspec(dllimport) BOOL
     __stdcall ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* read, void* overlapped);
+__declspec(dllimport) BOOL
+    __stdcall DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
+                              DWORD outSize, DWORD* returned, void* overlapped);
 __declspec(dllimport) DWORD
     __stdcall SetFilePointer(HANDLE file, long distance, long* high, DWORD method);
 __declspec(dllimport) DWORD __stdcall GetFullPathNameW(const wchar_t* path, DWORD size,
@@ -535,7 +543,7 @@ void OwnFolder(const wchar_t* path, wchar_t* folder) {
 
 // Whether the PE header marks the file as a GUI program (subsystem 2).
 // Anything unreadable counts as a console program and is waited for.
-bool IsGuiProgram(const wchar_t* file) {
+bool IsGuiImage(const wchar_t* file) {
   HANDLE handle = win32::CreateFileW(file, win32::kGenericRead, win32::kShareAll, nullptr,
                                      win32::kOpenExisting, 0, nullptr);
   if (handle == reinterpret_cast<HANDLE>(-1)) return false;
@@ -554,6 +562,59 @@ bool IsGuiProgram(const wchar_t* file) {
   }
   win32::CloseHandle(handle);
   return gui;
+}
+
+// The program an App execution alias names, from the alias's reparse data:
+// the tag, the data's length in 16 bits and 16 reserved bits, then version 3
+// and NUL-ended strings: the package's family name, the application's id,
+// the target's path and more. False for anything else.
+bool AppExecLinkTarget(const unsigned char* data, DWORD size, wchar_t* target) {
+  if (size < 12) return false;
+  const DWORD tag = data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
+  const DWORD end = 8 + (data[4] | data[5] << 8);
+  if (tag != win32::kTagAppExecLink || end > size || (data[8] | data[9] << 8) != 3 ||
+      (data[10] | data[11] << 8) != 0) {
+    return false;
+  }
+  int string = 0;
+  int length = 0;
+  for (DWORD at = 12; at + 1 < end; at += 2) {
+    const wchar_t c = static_cast<wchar_t>(data[at] | data[at + 1] << 8);
+    if (string == 2 && c != L'\0') {
+      if (length == kTextSize - 1) return false;
+      target[length++] = c;
+    }
+    if (c == L'\0' && ++string == 3) {
+      target[length] = L'\0';
+      return length > 0;
+    }
+  }
+  return false;
+}
+
+// The target of the App execution alias `file`; false for any other file.
+bool ReadAppExecLink(const wchar_t* file, wchar_t* target) {
+  HANDLE handle = win32::CreateFileW(file, 0, win32::kShareAll, nullptr, win32::kOpenExisting,
+                                     win32::kOpenReparsePoint | win32::kBackupSemantics, nullptr);
+  if (handle == reinterpret_cast<HANDLE>(-1)) return false;
+  static unsigned char data[win32::kReparseDataMaximum];
+  DWORD size = 0;
+  const bool read = win32::DeviceIoControl(handle, win32::kGetReparsePoint, nullptr, 0, data,
+                                           sizeof(data), &size, nullptr);
+  win32::CloseHandle(handle);
+  return read && AppExecLinkTarget(data, size, target);
+}
+
+wchar_t g_aliasTarget[kTextSize];
+
+// An App execution alias (a reparse point in WindowsApps, with no PE header
+// to read) is judged by the program it names; one whose target cannot be
+// read counts as a console program, like any other unreadable file.
+bool IsGuiProgram(const wchar_t* file, DWORD attributes) {
+  if ((attributes & win32::kAttributeReparsePoint) && ReadAppExecLink(file, g_aliasTarget)) {
+    return IsGuiImage(g_aliasTarget);
+  }
+  return IsGuiImage(file);
 }
 
 // A job that ends the program, and whatever it starts, when its last handle
@@ -632,11 +693,12 @@ bool CreateSuspended(const wchar_t* file, bool inheritHandles,
 int StartProgram(const wchar_t* path, wchar_t** firstArgument, wchar_t** lastArgument,
                  bool waitForGui) {
   LongPathForm(path, g_file);
-  if (win32::GetFileAttributesW(g_file) == win32::kInvalidAttributes) {
+  const DWORD attributes = win32::GetFileAttributesW(g_file);
+  if (attributes == win32::kInvalidAttributes) {
     PrintStartFailure("程序文件不存在", path, win32::GetLastError());
     return 1;
   }
-  const bool gui = IsGuiProgram(g_file);
+  const bool gui = IsGuiProgram(g_file, attributes);
   const bool wait = !gui || waitForGui;
   g_folder[0] = L'\0';
   if (gui) OwnFolder(path, g_folder);

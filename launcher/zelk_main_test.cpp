@@ -1,5 +1,6 @@
 // The launcher's decisions, with its source compiled into the test: the
-// columns the list gives a character, and what a console event does. Nothing
+// columns the list gives a character, what a console event does, and the
+// kind of program an App execution alias names. Nothing
 // here includes <windows.h>, whose declarations would clash with the
 // launcher's own; the few calls only the tests need are declared below.
 #define wmain ZelkMain
@@ -134,6 +135,96 @@ TEST(LauncherWidthTest, TextCountsCodePointsAndLoneHalvesOfPairs) {
   }
 }
 
+void SetDataLength(std::vector<unsigned char>& data, size_t length) {
+  data[4] = static_cast<unsigned char>(length);
+  data[5] = static_cast<unsigned char>(length >> 8);
+}
+
+// Reparse data as Windows returns it for FSCTL_GET_REPARSE_POINT.
+std::vector<unsigned char> ReparseData(DWORD tag, DWORD version,
+                                       const std::vector<std::wstring>& strings) {
+  std::vector<unsigned char> data;
+  auto add = [&data](DWORD value, int bytes) {
+    for (int i = 0; i < bytes; ++i) data.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  };
+  add(tag, 4);
+  add(0, 4);  // the length, set below
+  add(version, 4);
+  for (const std::wstring& text : strings) {
+    for (wchar_t c : text) add(c, 2);
+    add(0, 2);
+  }
+  SetDataLength(data, data.size() - 8);
+  return data;
+}
+
+const wchar_t kWtTarget[] =
+    L"C:\\Program Files\\WindowsApps\\Microsoft.WindowsTerminal_1.21.0_x64__8wekyb3d8bbwe\\wt.exe";
+
+TEST(LauncherAliasTest, TheTargetComesFromTheAppExecLinkData) {
+  const std::wstring package = L"Microsoft.WindowsTerminal_8wekyb3d8bbwe";
+  const std::wstring app = package + L"!App";
+  std::vector<unsigned char> cut =
+      ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget});
+  cut.resize(cut.size() - 2);  // the target's NUL
+  SetDataLength(cut, cut.size() - 8);
+  std::vector<unsigned char> longer =
+      ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget});
+  SetDataLength(longer, longer.size() - 8 + 2);  // beyond the data
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> data;
+    const wchar_t* target;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"an alias", ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget, L"0"}),
+       kWtTarget},
+      {"without the last string", ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget}),
+       kWtTarget},
+      {"a symbolic link", ReparseData(0xA000000C, 3, {package, app, kWtTarget}), nullptr},
+      {"another version", ReparseData(win32::kTagAppExecLink, 2, {package, app, kWtTarget}),
+       nullptr},
+      {"two strings", ReparseData(win32::kTagAppExecLink, 3, {package, app}), nullptr},
+      {"an empty target", ReparseData(win32::kTagAppExecLink, 3, {package, app, L""}), nullptr},
+      {"a target without its NUL", cut, nullptr},
+      {"a length beyond the data", longer, nullptr},
+      {"a header only", std::vector<unsigned char>(11, 0), nullptr},
+  };
+  for (const Case& c : cases) {
+    wchar_t target[kTextSize] = L"unchanged";
+    const bool found = AppExecLinkTarget(c.data.data(), static_cast<DWORD>(c.data.size()), target);
+    EXPECT_EQ(found, c.target != nullptr) << c.what;
+    if (found && c.target) {
+      EXPECT_EQ(std::wstring(target), c.target) << c.what;
+    }
+  }
+}
+
+std::wstring BuildTreeFile(const char* linuxPath) {
+  std::wstring path = L"Z:";
+  for (const char* c = linuxPath; *c; ++c) path += *c == '/' ? L'\\' : wchar_t(*c);
+  return path;
+}
+
+// Wine can make no App execution alias, so the decision is taken here on the
+// targets an alias's data may name: the program's own header decides, and a
+// target that cannot be read counts as a console program, as before.
+TEST(LauncherAliasTest, AnAliasIsJudgedByTheProgramItNames) {
+  const std::wstring gui = BuildTreeFile(ZELK_PROBE_GUI);
+  const std::wstring console = BuildTreeFile(ZELK_PROBE_CONSOLE);
+  for (const std::wstring& target : {gui, console, std::wstring(kWtTarget)}) {
+    const std::vector<unsigned char> data =
+        ReparseData(win32::kTagAppExecLink, 3, {L"Package_x", L"Package_x!App", target, L"0"});
+    wchar_t named[kTextSize];
+    ASSERT_TRUE(AppExecLinkTarget(data.data(), static_cast<DWORD>(data.size()), named));
+    EXPECT_EQ(IsGuiImage(named), target == gui) << testing::PrintToString(target);
+  }
+  // A file marked as a reparse point that is not an alias is judged by its
+  // own header, as a symbolic link is.
+  EXPECT_TRUE(IsGuiProgram(gui.c_str(), win32::kAttributeReparsePoint));
+  EXPECT_FALSE(IsGuiProgram(console.c_str(), win32::kAttributeReparsePoint));
+}
+
 // A process started with `commandLine`, or nullptr.
 win32::PROCESS_INFORMATION Start(std::wstring commandLine) {
   win32::STARTUPINFOW startup = {};
@@ -147,8 +238,7 @@ win32::PROCESS_INFORMATION Start(std::wstring commandLine) {
 
 // The console probe of the build tree, sleeping for a minute.
 win32::PROCESS_INFORMATION StartSleepingProgram() {
-  std::wstring probe = L"Z:";
-  for (const char* c = ZELK_PROBE_CONSOLE; *c; ++c) probe += *c == '/' ? L'\\' : wchar_t(*c);
+  const std::wstring probe = BuildTreeFile(ZELK_PROBE_CONSOLE);
   test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", L"60");
   win32::PROCESS_INFORMATION process = Start(L"\"" + probe + L"\"");
   test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", nullptr);
