@@ -1,6 +1,6 @@
 // The launcher's decisions, with its source compiled into the test: the
-// columns the list gives a character, what a console event does, and the
-// kind of program an App execution alias names. Nothing
+// columns the list gives a character, what a console event does, the kind
+// of program an App execution alias names, and the forms of a long path. Nothing
 // here includes <windows.h>, whose declarations would clash with the
 // launcher's own; the few calls only the tests need are declared below.
 #define wmain ZelkMain
@@ -33,6 +33,7 @@ __declspec(dllimport) BOOL
 __declspec(dllimport) DWORD __stdcall GetModuleFileNameW(HANDLE module, wchar_t* name, DWORD size);
 __declspec(dllimport) HANDLE __stdcall OpenProcess(DWORD access, BOOL inherit, DWORD id);
 __declspec(dllimport) void __stdcall Sleep(DWORD milliseconds);
+__declspec(dllimport) BOOL __stdcall CreateDirectoryW(const wchar_t* path, void* attributes);
 }
 }  // namespace test32
 
@@ -223,6 +224,55 @@ TEST(LauncherAliasTest, AnAliasIsJudgedByTheProgramItNames) {
   // own header, as a symbolic link is.
   EXPECT_TRUE(IsGuiProgram(gui.c_str(), win32::kAttributeReparsePoint));
   EXPECT_FALSE(IsGuiProgram(console.c_str(), win32::kAttributeReparsePoint));
+}
+
+// A program path of MAX_PATH or more starts by its \\?\ form, which
+// CreateProcessW takes as the application name on Windows; the short (8.3)
+// form is only a retry. Wine refuses any application name of MAX_PATH or
+// more (error 2) and so cannot show the start itself.
+TEST(LauncherLongPathTest, ALongPathStartsByItsExtendedForm) {
+  const std::wstring name(251, L'd');  // in C:\<name>\x.exe, 260 characters
+  struct Case {
+    std::wstring path;
+    std::wstring file;
+  };
+  const Case cases[] = {
+      {L"C:\\" + name + L"\\x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      {L"C:/" + name + L"/x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      {L"C:\\" + name + L"\\..\\" + name + L"\\x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      {L"\\\\server\\share\\" + name + L"\\x.exe",
+       L"\\\\?\\UNC\\server\\share\\" + name + L"\\x.exe"},
+      {L"\\\\?\\C:\\" + name + L"\\x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      {L"C:\\" + name.substr(0, 250) + L"\\x.exe", L"C:\\" + name.substr(0, 250) + L"\\x.exe"},
+  };
+  for (const Case& c : cases) {
+    static wchar_t file[kTextSize];
+    LongPathForm(c.path.c_str(), file);
+    EXPECT_EQ(std::wstring(file), c.file) << c.path.size() << " characters";
+  }
+}
+
+// Where a volume keeps no short names, no form shorter than MAX_PATH exists
+// and the extended form is the only start. A folder chain of names that are
+// already 8.3 has no shorter form, on any volume and without relying on
+// Wine's made-up short names.
+TEST(LauncherLongPathTest, WithoutShortNamesThereIsNoRetry) {
+  std::wstring folder = L"\\\\?\\D:\\zelk-long";
+  test32::CreateDirectoryW(folder.c_str(), nullptr);
+  for (int i = 0; i < 30; ++i) {
+    folder += L"\\folder" + std::to_wstring(i % 10);
+    test32::CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  const std::wstring program = folder + L"\\probe.exe";
+  FILE* file = _wfopen(program.c_str(), L"wb");
+  ASSERT_TRUE(file);
+  fclose(file);
+  static wchar_t longForm[kTextSize];
+  static wchar_t shortForm[kTextSize];
+  LongPathForm(program.substr(4).c_str(), longForm);
+  EXPECT_EQ(std::wstring(longForm), program);
+  EXPECT_FALSE(ShortPathForm(longForm, shortForm))
+      << testing::PrintToString(std::wstring(shortForm));
 }
 
 // A process started with `commandLine`, or nullptr.
