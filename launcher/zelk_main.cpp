@@ -100,8 +100,7 @@ const DWORD kSeeNoCloseProcess = 0x00000040, kSeeNoAsync = 0x00000100, kSeeNoUi 
 const int kShowNormal = 1;
 const unsigned kUtf8 = 65001;
 const DWORD kStdInput = static_cast<DWORD>(-10);
-const DWORD kCtrlCEvent = 0, kCtrlBreakEvent = 1, kCtrlCloseEvent = 2, kCtrlLogoffEvent = 5,
-            kCtrlShutdownEvent = 6;
+const DWORD kCtrlCEvent = 0, kCtrlBreakEvent = 1;
 const unsigned kStatusControlCExit = 0xC000013A;
 
 extern "C" {
@@ -342,11 +341,11 @@ const unsigned kDoubleWidth[] = {
 // End of the generated ranges.
 
 // Whether `c` lies in one of the sorted (first, last) pairs.
-bool InRanges(const unsigned* pairs, int count, unsigned c) {
-  int low = 0;
-  int high = count;
+bool InRanges(const unsigned* pairs, size_t count, unsigned c) {
+  size_t low = 0;
+  size_t high = count;
   while (low < high) {
-    const int middle = (low + high) / 2;
+    const size_t middle = (low + high) / 2;
     if (c > pairs[2 * middle + 1]) {
       low = middle + 1;
     } else {

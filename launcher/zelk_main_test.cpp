@@ -1,10 +1,10 @@
 // The launcher's decisions, with its source compiled into the test: the
 // columns the list gives a character, what a console event does, the kind
-// of program an App execution alias names, and the forms of a long path. Nothing
-// here includes <windows.h>, whose declarations would clash with the
+// of program an App execution alias names, and the forms of a long path.
+// Nothing here includes <windows.h>, whose declarations would clash with the
 // launcher's own; the few calls only the tests need are declared below.
 #define wmain ZelkMain
-#include "zelk_main.cpp"
+#include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include): the launcher is one file
 #undef wmain
 
 #include <gtest/gtest.h>
@@ -27,6 +27,7 @@ using win32::DWORD;
 using win32::HANDLE;
 const DWORD kSynchronize = 0x00100000;
 const DWORD kWaitTimeout = 258;
+const DWORD kCtrlCloseEvent = 2, kCtrlLogoffEvent = 5, kCtrlShutdownEvent = 6;
 extern "C" {
 __declspec(dllimport) BOOL
     __stdcall SetEnvironmentVariableW(const wchar_t* name, const wchar_t* value);
@@ -363,7 +364,8 @@ TEST(LauncherConsoleEventTest, CtrlCAndCtrlBreakAreTheRunningProgramsToHandle) {
 }
 
 TEST(LauncherConsoleEventTest, CloseLogoffAndShutdownEndZelkOnlyAfterTheProgram) {
-  for (DWORD event : {win32::kCtrlCloseEvent, win32::kCtrlLogoffEvent, win32::kCtrlShutdownEvent}) {
+  for (DWORD event :
+       {test32::kCtrlCloseEvent, test32::kCtrlLogoffEvent, test32::kCtrlShutdownEvent}) {
     win32::PROCESS_INFORMATION program = StartSleepingProgram();
     win32::PROCESS_INFORMATION run = StartHandlerRun(event, program.dwProcessId);
     ASSERT_TRUE(MarkWritten()) << "event " << event;
@@ -376,7 +378,7 @@ TEST(LauncherConsoleEventTest, CloseLogoffAndShutdownEndZelkOnlyAfterTheProgram)
 }
 
 TEST(LauncherConsoleEventTest, WithoutAProgramEveryEventEndsZelkAtOnce) {
-  for (DWORD event : {win32::kCtrlCEvent, win32::kCtrlBreakEvent, win32::kCtrlCloseEvent}) {
+  for (DWORD event : {win32::kCtrlCEvent, win32::kCtrlBreakEvent, test32::kCtrlCloseEvent}) {
     win32::PROCESS_INFORMATION run = StartHandlerRun(event, 0);
     EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "event " << event;
   }
