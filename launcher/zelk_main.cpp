@@ -86,18 +86,35 @@ const DWORD kErrorElevationRequired = 740;
 const DWORD kErrorCommandLineTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE, as CreateProcessW says
 const int kJobObjectExtendedLimitInformation = 9;
 const DWORD kJobKillOnClose = 0x00002000;
+const DWORD kJobBreakawayOk = 0x00000800;
 const DWORD kGenericRead = 0x80000000;
 const DWORD kShareAll = 0x00000007;
 const DWORD kOpenExisting = 3;
+const DWORD kAttributeReparsePoint = 0x00000400;
+const DWORD kOpenReparsePoint = 0x00200000, kBackupSemantics = 0x02000000;
+const DWORD kGetReparsePoint = 0x000900A8;  // FSCTL_GET_REPARSE_POINT
+const DWORD kTagAppExecLink = 0x8000001B;
+const DWORD kReparseDataMaximum = 16 * 1024;
 const DWORD kFormatFromSystem = 0x00001000 | 0x00000200;  // ignoring inserts
 const DWORD kSeeNoCloseProcess = 0x00000040, kSeeNoAsync = 0x00000100, kSeeNoUi = 0x00000400;
 const int kShowNormal = 1;
 const unsigned kUtf8 = 65001;
+const DWORD kStdInput = static_cast<DWORD>(-10);
+const DWORD kCtrlCEvent = 0, kCtrlBreakEvent = 1;
+const unsigned kStatusControlCExit = 0xC000013A;
 
 extern "C" {
 __declspec(dllimport) unsigned __stdcall GetConsoleOutputCP();
 __declspec(dllimport) BOOL __stdcall SetConsoleOutputCP(unsigned codePage);
-__declspec(dllimport) BOOL __stdcall SetConsoleCtrlHandler(void* handler, BOOL add);
+__declspec(dllimport) BOOL
+    __stdcall SetConsoleCtrlHandler(BOOL(__stdcall* handler)(DWORD event), BOOL add);
+__declspec(dllimport) unsigned __stdcall GetConsoleCP();
+__declspec(dllimport) BOOL __stdcall SetConsoleCP(unsigned codePage);
+__declspec(dllimport) BOOL __stdcall GetConsoleMode(HANDLE console, DWORD* mode);
+__declspec(dllimport) BOOL __stdcall SetConsoleMode(HANDLE console, DWORD mode);
+__declspec(dllimport) HANDLE __stdcall GetStdHandle(DWORD which);
+__declspec(dllimport) HANDLE __stdcall GetCurrentProcess();
+__declspec(dllimport) BOOL __stdcall TerminateProcess(HANDLE process, unsigned code);
 __declspec(dllimport) BOOL
     __stdcall CreateProcessW(const wchar_t* application, wchar_t* commandLine,
                              void* processAttributes, void* threadAttributes, BOOL inheritHandles,
@@ -122,6 +139,9 @@ __declspec(dllimport) HANDLE
                           DWORD disposition, DWORD flags, HANDLE templateFile);
 __declspec(dllimport) BOOL
     __stdcall ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* read, void* overlapped);
+__declspec(dllimport) BOOL
+    __stdcall DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
+                              DWORD outSize, DWORD* returned, void* overlapped);
 __declspec(dllimport) DWORD
     __stdcall SetFilePointer(HANDLE file, long distance, long* high, DWORD method);
 __declspec(dllimport) DWORD __stdcall GetFullPathNameW(const wchar_t* path, DWORD size,
@@ -153,14 +173,67 @@ using win32::HANDLE;
 // The output code page the user had; 0 without a console.
 unsigned g_userOutputCp = 0;
 
+// The console's input as it was before a program ran, which may leave it in
+// another code page or mode (raw, UTF-8) for the user's shell to inherit.
+unsigned g_userInputCp = 0;
+HANDLE g_input = nullptr;
+DWORD g_userInputMode = 0;
+bool g_inputModeKnown = false;
+
 void UseUtf8Output() {
   if (g_userOutputCp != 0) win32::SetConsoleOutputCP(win32::kUtf8);
+}
+
+void NoteConsoleInput() {
+  g_userInputCp = win32::GetConsoleCP();
+  g_input = win32::GetStdHandle(win32::kStdInput);
+  g_inputModeKnown = win32::GetConsoleMode(g_input, &g_userInputMode) != 0;
+}
+
+// The console as the user had it; the input only where a program changed it.
+void RestoreConsole() {
+  if (g_userOutputCp != 0) win32::SetConsoleOutputCP(g_userOutputCp);
+  if (g_userInputCp != 0 && win32::GetConsoleCP() != g_userInputCp) {
+    win32::SetConsoleCP(g_userInputCp);
+  }
+  DWORD mode = 0;
+  if (g_inputModeKnown && win32::GetConsoleMode(g_input, &mode) && mode != g_userInputMode) {
+    win32::SetConsoleMode(g_input, g_userInputMode);
+  }
 }
 
 // Programs started from zelk see the console as the user set it up.
 void RestoreUserOutput() {
   fflush(stdout);
-  if (g_userOutputCp != 0) win32::SetConsoleOutputCP(g_userOutputCp);
+  RestoreConsole();
+}
+
+// The console program zelk waits for, once it runs. Its handle stays open
+// until zelk ends, as the console handler may wait on it.
+HANDLE volatile g_consoleProgram = nullptr;
+
+// Ctrl+C and Ctrl+Break reach the program too, and are its to handle: zelk
+// goes on waiting. Close, logoff and shutdown end zelk, but only once the
+// program has ended or Windows ends zelk: Windows gives every process of the
+// console the same time to save its work, and the job would otherwise end
+// the program with zelk before its time is up.
+bool LeavesEventToProgram(DWORD event) {
+  return event == win32::kCtrlCEvent || event == win32::kCtrlBreakEvent;
+}
+
+// Console events come on a thread of their own. Without a program, zelk ends
+// at once with the exit code Windows' own handling gives, the console as the
+// user had it; the C runtime's exit would first print the rest of the
+// buffered UTF-8 in the user's code page.
+win32::BOOL __stdcall OnConsoleEvent(DWORD event) {
+  HANDLE program = g_consoleProgram;
+  if (program) {
+    if (LeavesEventToProgram(event)) return 1;
+    win32::WaitForSingleObject(program, win32::kInfinite);
+  }
+  RestoreConsole();
+  win32::TerminateProcess(win32::GetCurrentProcess(), win32::kStatusControlCExit);
+  return 0;
 }
 
 // Wide text as UTF-8, in blocks that keep surrogate pairs whole.
@@ -177,19 +250,131 @@ void PrintWide(const wchar_t* text) {
   }
 }
 
-// Columns a console gives the character: East Asian wide forms take two.
-int CharWidth(wchar_t c) {
-  if (c >= 0xDC00 && c <= 0xDFFF) return 0;  // counted with the first half of the pair
-  const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-                    (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xD800 && c <= 0xDBFF) ||
-                    (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-                    (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
-  return wide ? 2 : 1;
+// Columns other than one, generated by launcher/width_table.py
+// from Unicode 15.0.0's data: pairs of first and last code point.
+// clang-format off
+const unsigned kZeroWidth[] = {
+    0x300, 0x36F, 0x483, 0x489, 0x591, 0x5BD, 0x5BF, 0x5BF, 0x5C1, 0x5C2, 0x5C4, 0x5C5,
+    0x5C7, 0x5C7, 0x610, 0x61A, 0x61C, 0x61C, 0x64B, 0x65F, 0x670, 0x670, 0x6D6, 0x6DC,
+    0x6DF, 0x6E4, 0x6E7, 0x6E8, 0x6EA, 0x6ED, 0x711, 0x711, 0x730, 0x74A, 0x7A6, 0x7B0,
+    0x7EB, 0x7F3, 0x7FD, 0x7FD, 0x816, 0x819, 0x81B, 0x823, 0x825, 0x827, 0x829, 0x82D,
+    0x859, 0x85B, 0x898, 0x89F, 0x8CA, 0x8E1, 0x8E3, 0x902, 0x93A, 0x93A, 0x93C, 0x93C,
+    0x941, 0x948, 0x94D, 0x94D, 0x951, 0x957, 0x962, 0x963, 0x981, 0x981, 0x9BC, 0x9BC,
+    0x9C1, 0x9C4, 0x9CD, 0x9CD, 0x9E2, 0x9E3, 0x9FE, 0x9FE, 0xA01, 0xA02, 0xA3C, 0xA3C,
+    0xA41, 0xA42, 0xA47, 0xA48, 0xA4B, 0xA4D, 0xA51, 0xA51, 0xA70, 0xA71, 0xA75, 0xA75,
+    0xA81, 0xA82, 0xABC, 0xABC, 0xAC1, 0xAC5, 0xAC7, 0xAC8, 0xACD, 0xACD, 0xAE2, 0xAE3,
+    0xAFA, 0xAFF, 0xB01, 0xB01, 0xB3C, 0xB3C, 0xB3F, 0xB3F, 0xB41, 0xB44, 0xB4D, 0xB4D,
+    0xB55, 0xB56, 0xB62, 0xB63, 0xB82, 0xB82, 0xBC0, 0xBC0, 0xBCD, 0xBCD, 0xC00, 0xC00,
+    0xC04, 0xC04, 0xC3C, 0xC3C, 0xC3E, 0xC40, 0xC46, 0xC48, 0xC4A, 0xC4D, 0xC55, 0xC56,
+    0xC62, 0xC63, 0xC81, 0xC81, 0xCBC, 0xCBC, 0xCBF, 0xCBF, 0xCC6, 0xCC6, 0xCCC, 0xCCD,
+    0xCE2, 0xCE3, 0xD00, 0xD01, 0xD3B, 0xD3C, 0xD41, 0xD44, 0xD4D, 0xD4D, 0xD62, 0xD63,
+    0xD81, 0xD81, 0xDCA, 0xDCA, 0xDD2, 0xDD4, 0xDD6, 0xDD6, 0xE31, 0xE31, 0xE34, 0xE3A,
+    0xE47, 0xE4E, 0xEB1, 0xEB1, 0xEB4, 0xEBC, 0xEC8, 0xECE, 0xF18, 0xF19, 0xF35, 0xF35,
+    0xF37, 0xF37, 0xF39, 0xF39, 0xF71, 0xF7E, 0xF80, 0xF84, 0xF86, 0xF87, 0xF8D, 0xF97,
+    0xF99, 0xFBC, 0xFC6, 0xFC6, 0x102D, 0x1030, 0x1032, 0x1037, 0x1039, 0x103A, 0x103D, 0x103E,
+    0x1058, 0x1059, 0x105E, 0x1060, 0x1071, 0x1074, 0x1082, 0x1082, 0x1085, 0x1086, 0x108D, 0x108D,
+    0x109D, 0x109D, 0x135D, 0x135F, 0x1712, 0x1714, 0x1732, 0x1733, 0x1752, 0x1753, 0x1772, 0x1773,
+    0x17B4, 0x17B5, 0x17B7, 0x17BD, 0x17C6, 0x17C6, 0x17C9, 0x17D3, 0x17DD, 0x17DD, 0x180B, 0x180F,
+    0x1885, 0x1886, 0x18A9, 0x18A9, 0x1920, 0x1922, 0x1927, 0x1928, 0x1932, 0x1932, 0x1939, 0x193B,
+    0x1A17, 0x1A18, 0x1A1B, 0x1A1B, 0x1A56, 0x1A56, 0x1A58, 0x1A5E, 0x1A60, 0x1A60, 0x1A62, 0x1A62,
+    0x1A65, 0x1A6C, 0x1A73, 0x1A7C, 0x1A7F, 0x1A7F, 0x1AB0, 0x1ACE, 0x1B00, 0x1B03, 0x1B34, 0x1B34,
+    0x1B36, 0x1B3A, 0x1B3C, 0x1B3C, 0x1B42, 0x1B42, 0x1B6B, 0x1B73, 0x1B80, 0x1B81, 0x1BA2, 0x1BA5,
+    0x1BA8, 0x1BA9, 0x1BAB, 0x1BAD, 0x1BE6, 0x1BE6, 0x1BE8, 0x1BE9, 0x1BED, 0x1BED, 0x1BEF, 0x1BF1,
+    0x1C2C, 0x1C33, 0x1C36, 0x1C37, 0x1CD0, 0x1CD2, 0x1CD4, 0x1CE0, 0x1CE2, 0x1CE8, 0x1CED, 0x1CED,
+    0x1CF4, 0x1CF4, 0x1CF8, 0x1CF9, 0x1DC0, 0x1DFF, 0x200B, 0x200F, 0x202A, 0x202E, 0x2060, 0x2064,
+    0x2066, 0x206F, 0x20D0, 0x20F0, 0x2CEF, 0x2CF1, 0x2D7F, 0x2D7F, 0x2DE0, 0x2DFF, 0x302A, 0x302D,
+    0x3099, 0x309A, 0xA66F, 0xA672, 0xA674, 0xA67D, 0xA69E, 0xA69F, 0xA6F0, 0xA6F1, 0xA802, 0xA802,
+    0xA806, 0xA806, 0xA80B, 0xA80B, 0xA825, 0xA826, 0xA82C, 0xA82C, 0xA8C4, 0xA8C5, 0xA8E0, 0xA8F1,
+    0xA8FF, 0xA8FF, 0xA926, 0xA92D, 0xA947, 0xA951, 0xA980, 0xA982, 0xA9B3, 0xA9B3, 0xA9B6, 0xA9B9,
+    0xA9BC, 0xA9BD, 0xA9E5, 0xA9E5, 0xAA29, 0xAA2E, 0xAA31, 0xAA32, 0xAA35, 0xAA36, 0xAA43, 0xAA43,
+    0xAA4C, 0xAA4C, 0xAA7C, 0xAA7C, 0xAAB0, 0xAAB0, 0xAAB2, 0xAAB4, 0xAAB7, 0xAAB8, 0xAABE, 0xAABF,
+    0xAAC1, 0xAAC1, 0xAAEC, 0xAAED, 0xAAF6, 0xAAF6, 0xABE5, 0xABE5, 0xABE8, 0xABE8, 0xABED, 0xABED,
+    0xFB1E, 0xFB1E, 0xFE00, 0xFE0F, 0xFE20, 0xFE2F, 0xFEFF, 0xFEFF, 0xFFF9, 0xFFFB, 0x101FD, 0x101FD,
+    0x102E0, 0x102E0, 0x10376, 0x1037A, 0x10A01, 0x10A03, 0x10A05, 0x10A06, 0x10A0C, 0x10A0F, 0x10A38, 0x10A3A,
+    0x10A3F, 0x10A3F, 0x10AE5, 0x10AE6, 0x10D24, 0x10D27, 0x10EAB, 0x10EAC, 0x10EFD, 0x10EFF, 0x10F46, 0x10F50,
+    0x10F82, 0x10F85, 0x11001, 0x11001, 0x11038, 0x11046, 0x11070, 0x11070, 0x11073, 0x11074, 0x1107F, 0x11081,
+    0x110B3, 0x110B6, 0x110B9, 0x110BA, 0x110C2, 0x110C2, 0x11100, 0x11102, 0x11127, 0x1112B, 0x1112D, 0x11134,
+    0x11173, 0x11173, 0x11180, 0x11181, 0x111B6, 0x111BE, 0x111C9, 0x111CC, 0x111CF, 0x111CF, 0x1122F, 0x11231,
+    0x11234, 0x11234, 0x11236, 0x11237, 0x1123E, 0x1123E, 0x11241, 0x11241, 0x112DF, 0x112DF, 0x112E3, 0x112EA,
+    0x11300, 0x11301, 0x1133B, 0x1133C, 0x11340, 0x11340, 0x11366, 0x1136C, 0x11370, 0x11374, 0x11438, 0x1143F,
+    0x11442, 0x11444, 0x11446, 0x11446, 0x1145E, 0x1145E, 0x114B3, 0x114B8, 0x114BA, 0x114BA, 0x114BF, 0x114C0,
+    0x114C2, 0x114C3, 0x115B2, 0x115B5, 0x115BC, 0x115BD, 0x115BF, 0x115C0, 0x115DC, 0x115DD, 0x11633, 0x1163A,
+    0x1163D, 0x1163D, 0x1163F, 0x11640, 0x116AB, 0x116AB, 0x116AD, 0x116AD, 0x116B0, 0x116B5, 0x116B7, 0x116B7,
+    0x1171D, 0x1171F, 0x11722, 0x11725, 0x11727, 0x1172B, 0x1182F, 0x11837, 0x11839, 0x1183A, 0x1193B, 0x1193C,
+    0x1193E, 0x1193E, 0x11943, 0x11943, 0x119D4, 0x119D7, 0x119DA, 0x119DB, 0x119E0, 0x119E0, 0x11A01, 0x11A0A,
+    0x11A33, 0x11A38, 0x11A3B, 0x11A3E, 0x11A47, 0x11A47, 0x11A51, 0x11A56, 0x11A59, 0x11A5B, 0x11A8A, 0x11A96,
+    0x11A98, 0x11A99, 0x11C30, 0x11C36, 0x11C38, 0x11C3D, 0x11C3F, 0x11C3F, 0x11C92, 0x11CA7, 0x11CAA, 0x11CB0,
+    0x11CB2, 0x11CB3, 0x11CB5, 0x11CB6, 0x11D31, 0x11D36, 0x11D3A, 0x11D3A, 0x11D3C, 0x11D3D, 0x11D3F, 0x11D45,
+    0x11D47, 0x11D47, 0x11D90, 0x11D91, 0x11D95, 0x11D95, 0x11D97, 0x11D97, 0x11EF3, 0x11EF4, 0x11F00, 0x11F01,
+    0x11F36, 0x11F3A, 0x11F40, 0x11F40, 0x11F42, 0x11F42, 0x13430, 0x13440, 0x13447, 0x13455, 0x16AF0, 0x16AF4,
+    0x16B30, 0x16B36, 0x16F4F, 0x16F4F, 0x16F8F, 0x16F92, 0x16FE4, 0x16FE4, 0x1BC9D, 0x1BC9E, 0x1BCA0, 0x1BCA3,
+    0x1CF00, 0x1CF2D, 0x1CF30, 0x1CF46, 0x1D167, 0x1D169, 0x1D173, 0x1D182, 0x1D185, 0x1D18B, 0x1D1AA, 0x1D1AD,
+    0x1D242, 0x1D244, 0x1DA00, 0x1DA36, 0x1DA3B, 0x1DA6C, 0x1DA75, 0x1DA75, 0x1DA84, 0x1DA84, 0x1DA9B, 0x1DA9F,
+    0x1DAA1, 0x1DAAF, 0x1E000, 0x1E006, 0x1E008, 0x1E018, 0x1E01B, 0x1E021, 0x1E023, 0x1E024, 0x1E026, 0x1E02A,
+    0x1E08F, 0x1E08F, 0x1E130, 0x1E136, 0x1E2AE, 0x1E2AE, 0x1E2EC, 0x1E2EF, 0x1E4EC, 0x1E4EF, 0x1E8D0, 0x1E8D6,
+    0x1E944, 0x1E94A, 0xE0001, 0xE0001, 0xE0020, 0xE007F, 0xE0100, 0xE01EF,
+};
+const unsigned kDoubleWidth[] = {
+    0x1100, 0x115F, 0x231A, 0x231B, 0x2329, 0x232A, 0x23E9, 0x23EC, 0x23F0, 0x23F0, 0x23F3, 0x23F3,
+    0x25FD, 0x25FE, 0x2614, 0x2615, 0x2648, 0x2653, 0x267F, 0x267F, 0x2693, 0x2693, 0x26A1, 0x26A1,
+    0x26AA, 0x26AB, 0x26BD, 0x26BE, 0x26C4, 0x26C5, 0x26CE, 0x26CE, 0x26D4, 0x26D4, 0x26EA, 0x26EA,
+    0x26F2, 0x26F3, 0x26F5, 0x26F5, 0x26FA, 0x26FA, 0x26FD, 0x26FD, 0x2705, 0x2705, 0x270A, 0x270B,
+    0x2728, 0x2728, 0x274C, 0x274C, 0x274E, 0x274E, 0x2753, 0x2755, 0x2757, 0x2757, 0x2795, 0x2797,
+    0x27B0, 0x27B0, 0x27BF, 0x27BF, 0x2B1B, 0x2B1C, 0x2B50, 0x2B50, 0x2B55, 0x2B55, 0x2E80, 0x2E99,
+    0x2E9B, 0x2EF3, 0x2F00, 0x2FD5, 0x2FF0, 0x2FFB, 0x3000, 0x3029, 0x302E, 0x303E, 0x3041, 0x3096,
+    0x309B, 0x30FF, 0x3105, 0x312F, 0x3131, 0x318E, 0x3190, 0x31E3, 0x31F0, 0x321E, 0x3220, 0x3247,
+    0x3250, 0x4DBF, 0x4E00, 0xA48C, 0xA490, 0xA4C6, 0xA960, 0xA97C, 0xAC00, 0xD7A3, 0xF900, 0xFA6D,
+    0xFA70, 0xFAD9, 0xFE10, 0xFE19, 0xFE30, 0xFE52, 0xFE54, 0xFE66, 0xFE68, 0xFE6B, 0xFF01, 0xFF60,
+    0xFFE0, 0xFFE6, 0x16FE0, 0x16FE3, 0x16FF0, 0x16FF1, 0x17000, 0x187F7, 0x18800, 0x18CD5, 0x18D00, 0x18D08,
+    0x1AFF0, 0x1AFF3, 0x1AFF5, 0x1AFFB, 0x1AFFD, 0x1AFFE, 0x1B000, 0x1B122, 0x1B132, 0x1B132, 0x1B150, 0x1B152,
+    0x1B155, 0x1B155, 0x1B164, 0x1B167, 0x1B170, 0x1B2FB, 0x1F004, 0x1F004, 0x1F0CF, 0x1F0CF, 0x1F18E, 0x1F18E,
+    0x1F191, 0x1F19A, 0x1F200, 0x1F202, 0x1F210, 0x1F23B, 0x1F240, 0x1F248, 0x1F250, 0x1F251, 0x1F260, 0x1F265,
+    0x1F300, 0x1F320, 0x1F32D, 0x1F335, 0x1F337, 0x1F37C, 0x1F37E, 0x1F393, 0x1F3A0, 0x1F3CA, 0x1F3CF, 0x1F3D3,
+    0x1F3E0, 0x1F3F0, 0x1F3F4, 0x1F3F4, 0x1F3F8, 0x1F43E, 0x1F440, 0x1F440, 0x1F442, 0x1F4FC, 0x1F4FF, 0x1F53D,
+    0x1F54B, 0x1F54E, 0x1F550, 0x1F567, 0x1F57A, 0x1F57A, 0x1F595, 0x1F596, 0x1F5A4, 0x1F5A4, 0x1F5FB, 0x1F64F,
+    0x1F680, 0x1F6C5, 0x1F6CC, 0x1F6CC, 0x1F6D0, 0x1F6D2, 0x1F6D5, 0x1F6D7, 0x1F6DC, 0x1F6DF, 0x1F6EB, 0x1F6EC,
+    0x1F6F4, 0x1F6FC, 0x1F7E0, 0x1F7EB, 0x1F7F0, 0x1F7F0, 0x1F90C, 0x1F93A, 0x1F93C, 0x1F945, 0x1F947, 0x1F9FF,
+    0x1FA70, 0x1FA7C, 0x1FA80, 0x1FA88, 0x1FA90, 0x1FABD, 0x1FABF, 0x1FAC5, 0x1FACE, 0x1FADB, 0x1FAE0, 0x1FAE8,
+    0x1FAF0, 0x1FAF8, 0x20000, 0x2A6DF, 0x2A700, 0x2B739, 0x2B740, 0x2B81D, 0x2B820, 0x2CEA1, 0x2CEB0, 0x2EBE0,
+    0x2F800, 0x2FA1D, 0x30000, 0x3134A, 0x31350, 0x323AF,
+};
+// clang-format on
+// End of the generated ranges.
+
+// Whether `c` lies in one of the sorted (first, last) pairs.
+bool InRanges(const unsigned* pairs, size_t count, unsigned c) {
+  size_t low = 0;
+  size_t high = count;
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    if (c > pairs[2 * middle + 1]) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < count && c >= pairs[2 * low];
 }
 
+// Columns a console gives the code point, as Unicode's East Asian Width has
+// it: Wide and Fullwidth take two, combining marks none.
+int CodePointWidth(unsigned c) {
+  if (InRanges(kZeroWidth, sizeof(kZeroWidth) / sizeof(kZeroWidth[0]) / 2, c)) return 0;
+  return InRanges(kDoubleWidth, sizeof(kDoubleWidth) / sizeof(kDoubleWidth[0]) / 2, c) ? 2 : 1;
+}
+
+// A surrogate pair counts as its code point; half of one prints as U+FFFD,
+// one column.
 int DisplayWidth(const wchar_t* text) {
   int width = 0;
-  for (const wchar_t* c = text; *c; ++c) width += CharWidth(*c);
+  for (const wchar_t* c = text; *c; ++c) {
+    unsigned code = *c;
+    if (code >= 0xD800 && code <= 0xDBFF && c[1] >= 0xDC00 && c[1] <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (c[1] - 0xDC00);
+      ++c;
+    }
+    width += CodePointWidth(code);
+  }
   return width;
 }
 
@@ -444,7 +629,7 @@ void OwnFolder(const wchar_t* path, wchar_t* folder) {
 
 // Whether the PE header marks the file as a GUI program (subsystem 2).
 // Anything unreadable counts as a console program and is waited for.
-bool IsGuiProgram(const wchar_t* file) {
+bool IsGuiImage(const wchar_t* file) {
   HANDLE handle = win32::CreateFileW(file, win32::kGenericRead, win32::kShareAll, nullptr,
                                      win32::kOpenExisting, 0, nullptr);
   if (handle == reinterpret_cast<HANDLE>(-1)) return false;
@@ -465,13 +650,68 @@ bool IsGuiProgram(const wchar_t* file) {
   return gui;
 }
 
+// The program an App execution alias names, from the alias's reparse data:
+// the tag, the data's length in 16 bits and 16 reserved bits, then version 3
+// and NUL-ended strings: the package's family name, the application's id,
+// the target's path and more. False for anything else.
+bool AppExecLinkTarget(const unsigned char* data, DWORD size, wchar_t* target) {
+  if (size < 12) return false;
+  const DWORD tag = data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
+  const DWORD end = 8 + (data[4] | data[5] << 8);
+  if (tag != win32::kTagAppExecLink || end > size || (data[8] | data[9] << 8) != 3 ||
+      (data[10] | data[11] << 8) != 0) {
+    return false;
+  }
+  int string = 0;
+  int length = 0;
+  for (DWORD at = 12; at + 1 < end; at += 2) {
+    const wchar_t c = static_cast<wchar_t>(data[at] | data[at + 1] << 8);
+    if (string == 2 && c != L'\0') {
+      if (length == kTextSize - 1) return false;
+      target[length++] = c;
+    }
+    if (c == L'\0' && ++string == 3) {
+      target[length] = L'\0';
+      return length > 0;
+    }
+  }
+  return false;
+}
+
+// The target of the App execution alias `file`; false for any other file.
+bool ReadAppExecLink(const wchar_t* file, wchar_t* target) {
+  HANDLE handle = win32::CreateFileW(file, 0, win32::kShareAll, nullptr, win32::kOpenExisting,
+                                     win32::kOpenReparsePoint | win32::kBackupSemantics, nullptr);
+  if (handle == reinterpret_cast<HANDLE>(-1)) return false;
+  static unsigned char data[win32::kReparseDataMaximum];
+  DWORD size = 0;
+  const bool read = win32::DeviceIoControl(handle, win32::kGetReparsePoint, nullptr, 0, data,
+                                           sizeof(data), &size, nullptr);
+  win32::CloseHandle(handle);
+  return read && AppExecLinkTarget(data, size, target);
+}
+
+wchar_t g_aliasTarget[kTextSize];
+
+// An App execution alias (a reparse point in WindowsApps, with no PE header
+// to read) is judged by the program it names; one whose target cannot be
+// read counts as a console program, like any other unreadable file.
+bool IsGuiProgram(const wchar_t* file, DWORD attributes) {
+  if ((attributes & win32::kAttributeReparsePoint) && ReadAppExecLink(file, g_aliasTarget)) {
+    return IsGuiImage(g_aliasTarget);
+  }
+  return IsGuiImage(file);
+}
+
 // A job that ends the program, and whatever it starts, when its last handle
 // closes: when zelk ends, however it ends.
 HANDLE CreateKillOnCloseJob() {
   HANDLE job = win32::CreateJobObjectW(nullptr, nullptr);
   if (!job) return nullptr;
   win32::JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-  limits.LimitFlags = win32::kJobKillOnClose;
+  // A program may still start a child outside the job on purpose, as
+  // installers and browsers do.
+  limits.LimitFlags = win32::kJobKillOnClose | win32::kJobBreakawayOk;
   if (!win32::SetInformationJobObject(job, win32::kJobObjectExtendedLimitInformation, &limits,
                                       sizeof(limits))) {
     win32::CloseHandle(job);
@@ -488,11 +728,12 @@ void ReleaseJob(HANDLE job) {
   win32::CloseHandle(job);
 }
 
+// The handle stays open: zelk ends right after, and the console handler may
+// still wait on it.
 int ExitCodeOf(HANDLE process) {
   win32::WaitForSingleObject(process, win32::kInfinite);
   DWORD code = 1;
   win32::GetExitCodeProcess(process, &code);
-  win32::CloseHandle(process);
   return static_cast<int>(code);
 }
 
@@ -537,11 +778,12 @@ bool CreateSuspended(const wchar_t* file, bool inheritHandles,
 
 int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   LongPathForm(path, g_file);
-  if (win32::GetFileAttributesW(g_file) == win32::kInvalidAttributes) {
+  const DWORD attributes = win32::GetFileAttributesW(g_file);
+  if (attributes == win32::kInvalidAttributes) {
     PrintStartFailure("程序文件不存在", path, win32::GetLastError());
     return 1;
   }
-  const bool gui = IsGuiProgram(g_file);
+  const bool gui = IsGuiProgram(g_file, attributes);
   const bool wait = !gui || waitForGui;
   g_folder[0] = L'\0';
   if (gui) OwnFolder(path, g_folder);
@@ -561,6 +803,7 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   HANDLE job = gui ? nullptr : CreateKillOnCloseJob();
   win32::PROCESS_INFORMATION process = {};
   RestoreUserOutput();
+  NoteConsoleInput();
   bool started = CreateSuspended(g_file, wait, process);
   const DWORD error = started ? 0 : win32::GetLastError();
   if (!started && error != win32::kErrorElevationRequired && ShortPathForm(g_file, g_shortFile)) {
@@ -579,8 +822,7 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
     win32::CloseHandle(job);
     job = nullptr;
   }
-  // Set only now, as a child would inherit it: Ctrl+C is for the program.
-  if (!gui) win32::SetConsoleCtrlHandler(nullptr, 1);
+  if (!gui) g_consoleProgram = process.hProcess;
   win32::ResumeThread(process.hThread);
   win32::CloseHandle(process.hThread);
   if (!wait) {
@@ -649,6 +891,8 @@ int wmain(int argc, wchar_t** argv) {
   // Large blocks: a console takes a long list far faster that way.
   setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   g_userOutputCp = win32::GetConsoleOutputCP();
+  // Before UTF-8 is set, so that no way out leaves the console in it.
+  win32::SetConsoleCtrlHandler(OnConsoleEvent, 1);
   UseUtf8Output();
   const int code = Run(argc, argv);
   RestoreUserOutput();

@@ -20,3 +20,9 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
   echo "generating locale zh_CN.UTF-8"
   $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
+# The launcher's table of character widths is checked against Unicode's data.
+if ! dpkg-query -W -f='${Status}' unicode-data 2>/dev/null | grep -q "install ok installed"; then
+  echo "installing: unicode-data"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq unicode-data >/dev/null
+fi

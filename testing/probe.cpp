@@ -8,7 +8,12 @@
 //   ZELK_PROBE_PIDS=<file>     appends its process id and "\n" to the file
 //   ZELK_PROBE_CODEPAGE=<file> writes its console's output code page there
 //   ZELK_PROBE_SPAWN=<seconds> starts a copy of itself that sleeps that long
-//                              and reports only its process id
+//                              and reports only its process id; exit code 90
+//                              when the copy cannot be started
+//   ZELK_PROBE_BREAKAWAY=1     that copy leaves the job (CREATE_BREAKAWAY_FROM_JOB)
+//   ZELK_PROBE_CONSOLE_INPUT=1 leaves its console's input in code page 65001
+//                              and raw mode (no line input, no echo)
+//   ZELK_PROBE_CTRL_C=<code>   Ctrl+C ends its sleep at once, exit code <code>
 //   ZELK_PROBE_SLEEP=<seconds> sleeps before it ends
 //   ZELK_PROBE_EXIT=<code>     its exit code, 0 when unset
 //   ZELK_PROBE_ARGS=<file>     writes there, as UTF-16 so that lone surrogates
@@ -53,7 +58,7 @@ std::string Report(int argc, wchar_t** argv) {
   return report;
 }
 
-void StartCopy(const std::wstring& seconds) {
+bool StartCopy(const std::wstring& seconds, bool breakaway) {
   wchar_t self[32768];
   GetModuleFileNameW(nullptr, self, 32768);
   std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --copy";
@@ -62,11 +67,27 @@ void StartCopy(const std::wstring& seconds) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  if (CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                     nullptr, &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+  const DWORD flags = DETACHED_PROCESS | (breakaway ? CREATE_BREAKAWAY_FROM_JOB : 0);
+  if (!CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
   }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+HANDLE g_ctrlC = nullptr;
+
+BOOL WINAPI OnCtrlC(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  SetEvent(g_ctrlC);
+  return TRUE;
+}
+
+void LeaveConsoleInputChanged() {
+  SetConsoleCP(CP_UTF8);
+  SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), ENABLE_WINDOW_INPUT);
 }
 
 std::wstring ArgumentList(int count, wchar_t** arguments) {
@@ -86,6 +107,12 @@ void WriteArguments(const std::wstring& path, int argc, wchar_t** argv, int runt
 }  // namespace
 
 int wmain(int runtimeArgc, wchar_t** runtimeArgv) {
+  // First, so that Ctrl+C finds it once the probe has reported.
+  const std::wstring ctrlC = Variable(L"ZELK_PROBE_CTRL_C");
+  if (!ctrlC.empty()) {
+    g_ctrlC = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnCtrlC, TRUE);
+  }
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   const bool copy = argc == 2 && wcscmp(argv[1], L"--copy") == 0;
@@ -105,9 +132,16 @@ int wmain(int runtimeArgc, wchar_t** runtimeArgv) {
   if (!pids.empty()) AppendToFile(pids, std::to_string(GetCurrentProcessId()) + "\n", true);
   const std::wstring codePage = Variable(L"ZELK_PROBE_CODEPAGE");
   if (!codePage.empty()) AppendToFile(codePage, std::to_string(GetConsoleOutputCP()), false);
+  if (!Variable(L"ZELK_PROBE_CONSOLE_INPUT").empty()) LeaveConsoleInputChanged();
   const std::wstring sleep = Variable(L"ZELK_PROBE_SLEEP");
   const std::wstring spawn = Variable(L"ZELK_PROBE_SPAWN");
-  if (!spawn.empty()) StartCopy(spawn);
-  if (!sleep.empty()) Sleep(static_cast<DWORD>(_wtoi(sleep.c_str())) * 1000);
+  if (!spawn.empty() && !StartCopy(spawn, !Variable(L"ZELK_PROBE_BREAKAWAY").empty())) return 90;
+  if (!sleep.empty()) {
+    const DWORD milliseconds = static_cast<DWORD>(_wtoi(sleep.c_str())) * 1000;
+    if (g_ctrlC && WaitForSingleObject(g_ctrlC, milliseconds) == WAIT_OBJECT_0) {
+      return _wtoi(ctrlC.c_str());
+    }
+    if (!g_ctrlC) Sleep(milliseconds);
+  }
   return _wtoi(Variable(L"ZELK_PROBE_EXIT").c_str());
 }

@@ -1,0 +1,387 @@
+// The launcher's decisions, with its source compiled into the test: the
+// columns the list gives a character, what a console event does, the kind
+// of program an App execution alias names, and the forms of a long path.
+// Nothing here includes <windows.h>, whose declarations would clash with the
+// launcher's own; the few calls only the tests need are declared below.
+#define wmain ZelkMain
+#include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include): the launcher is one file
+#undef wmain
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The table the launcher's source expects from the generated data source.
+const ExeEntry g_exeMap[] = {{L"x", L"x.exe"}};
+const int g_exeCount = 1;
+const wchar_t* FindExe(const wchar_t*) { return nullptr; }
+std::vector<const ExeEntry*> FuzzyFind(const wchar_t*) { return {}; }
+
+namespace test32 {
+using win32::BOOL;
+using win32::DWORD;
+using win32::HANDLE;
+const DWORD kSynchronize = 0x00100000;
+const DWORD kWaitTimeout = 258;
+const DWORD kCtrlCloseEvent = 2, kCtrlLogoffEvent = 5, kCtrlShutdownEvent = 6;
+extern "C" {
+__declspec(dllimport) BOOL
+    __stdcall SetEnvironmentVariableW(const wchar_t* name, const wchar_t* value);
+__declspec(dllimport) DWORD __stdcall GetModuleFileNameW(HANDLE module, wchar_t* name, DWORD size);
+__declspec(dllimport) HANDLE __stdcall OpenProcess(DWORD access, BOOL inherit, DWORD id);
+__declspec(dllimport) void __stdcall Sleep(DWORD milliseconds);
+__declspec(dllimport) BOOL __stdcall CreateDirectoryW(const wchar_t* path, void* attributes);
+}
+}  // namespace test32
+
+namespace {
+
+const char kUnicodeData[] = "Z:\\usr\\share\\unicode\\";
+
+// One property of every code point from a file of Unicode's data: the
+// "@missing" defaults first, in file order, then the listed values.
+bool ReadProperty(const char* file, std::vector<std::string>& values) {
+  FILE* in = fopen((std::string(kUnicodeData) + file).c_str(), "r");
+  if (!in) return false;
+  values.assign(0x110000, "");
+  char line[1024];
+  while (fgets(line, sizeof(line), in)) {
+    const char* text = line;
+    const bool missing = strncmp(line, "# @missing: ", 12) == 0;
+    if (missing) text += 12;
+    if (!missing && (line[0] == '#' || line[0] == '\n')) continue;
+    unsigned first = 0;
+    unsigned last = 0;
+    int used = 0;
+    if (sscanf(text, "%x..%x%n", &first, &last, &used) != 2 &&
+        sscanf(text, "%x%n", &first, &used) == 1) {
+      last = first;
+    }
+    const char* value = strchr(text, ';');
+    if (!value || last >= values.size()) continue;
+    ++value;
+    while (*value == ' ') ++value;
+    const size_t length = strcspn(value, " #;\r\n");
+    for (unsigned c = first; c <= last; ++c) values[c].assign(value, length);
+  }
+  fclose(in);
+  return true;
+}
+
+std::wstring Utf16(unsigned c) {
+  if (c < 0x10000) return std::wstring(1, static_cast<wchar_t>(c));
+  c -= 0x10000;
+  return {static_cast<wchar_t>(0xD800 + (c >> 10)), static_cast<wchar_t>(0xDC00 + (c & 0x3FF))};
+}
+
+// The columns a console gives each code point: two for East Asian Wide and
+// Fullwidth, none for combining marks and for the invisible format
+// characters (the soft hyphen and the marks that prefix a number excepted,
+// which show), one for everything else.
+TEST(LauncherWidthTest, EveryCodePointTakesTheColumnsUnicodesDataGives) {
+  std::vector<std::string> width;
+  std::vector<std::string> category;
+  std::vector<std::string> properties;
+  if (!ReadProperty("extracted\\DerivedEastAsianWidth.txt", width) ||
+      !ReadProperty("extracted\\DerivedGeneralCategory.txt", category) ||
+      !ReadProperty("PropList.txt", properties)) {
+    GTEST_SKIP() << "Unicode's data is not installed (Debian package unicode-data)";
+  }
+  int wrong = 0;
+  for (unsigned c = 0; c < 0x110000; ++c) {
+    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) continue;  // no text, or no character
+    const std::string& gc = category[c];
+    const bool shows = c == 0x00AD || properties[c] == "Prepended_Concatenation_Mark";
+    int expected = 1;
+    if (gc == "Mn" || gc == "Me" || (gc == "Cf" && !shows)) {
+      expected = 0;
+    } else if (width[c] == "W" || width[c] == "F") {
+      expected = 2;
+    }
+    const int got = DisplayWidth(Utf16(c).c_str());
+    if (got != expected && ++wrong <= 20) {
+      ADD_FAILURE() << std::hex << "U+" << c << " (" << gc << ", " << width[c] << "): " << got
+                    << " columns, not " << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "code points with the wrong width";
+}
+
+TEST(LauncherWidthTest, TextCountsCodePointsAndLoneHalvesOfPairs) {
+  struct Case {
+    const wchar_t* text;
+    int width;
+  };
+  const Case cases[] = {
+      {L"", 0},
+      {L"abc", 3},
+      {L"\u2615 tea", 6},            // HOT BEVERAGE, wide
+      {L"e\u0301", 1},               // e and a combining acute accent
+      {L"\u200Bx\u200D", 1},         // zero width space and joiner
+      {L"\U0001F600\U0001F600", 4},  // emoji: wide
+      {L"\U0001D400", 1},            // MATHEMATICAL BOLD CAPITAL A: narrow
+      {L"\U00020000", 2},            // CJK Extension B
+      {L"\U000E0001", 0},            // LANGUAGE TAG, a format character
+      {L"\xD83D", 1},                // a lone first half prints as U+FFFD
+      {L"\xDE00x", 2},               // a lone second half, the same
+      {L"\xD83Dx", 2},
+      {L"\xDE00\xD83D", 2},
+      {L"工具\xFF0C", 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DisplayWidth(c.text), c.width) << testing::PrintToString(std::wstring(c.text));
+  }
+}
+
+void SetDataLength(std::vector<unsigned char>& data, size_t length) {
+  data[4] = static_cast<unsigned char>(length);
+  data[5] = static_cast<unsigned char>(length >> 8);
+}
+
+// Reparse data as Windows returns it for FSCTL_GET_REPARSE_POINT.
+std::vector<unsigned char> ReparseData(DWORD tag, DWORD version,
+                                       const std::vector<std::wstring>& strings) {
+  std::vector<unsigned char> data;
+  auto add = [&data](DWORD value, int bytes) {
+    for (int i = 0; i < bytes; ++i) data.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  };
+  add(tag, 4);
+  add(0, 4);  // the length, set below
+  add(version, 4);
+  for (const std::wstring& text : strings) {
+    for (wchar_t c : text) add(c, 2);
+    add(0, 2);
+  }
+  SetDataLength(data, data.size() - 8);
+  return data;
+}
+
+const wchar_t kWtTarget[] =
+    L"C:\\Program Files\\WindowsApps\\Microsoft.WindowsTerminal_1.21.0_x64__8wekyb3d8bbwe\\wt.exe";
+
+TEST(LauncherAliasTest, TheTargetComesFromTheAppExecLinkData) {
+  const std::wstring package = L"Microsoft.WindowsTerminal_8wekyb3d8bbwe";
+  const std::wstring app = package + L"!App";
+  std::vector<unsigned char> cut =
+      ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget});
+  cut.resize(cut.size() - 2);  // the target's NUL
+  SetDataLength(cut, cut.size() - 8);
+  std::vector<unsigned char> longer =
+      ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget});
+  SetDataLength(longer, longer.size() - 8 + 2);  // beyond the data
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> data;
+    const wchar_t* target;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"an alias", ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget, L"0"}),
+       kWtTarget},
+      {"without the last string", ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget}),
+       kWtTarget},
+      {"a symbolic link", ReparseData(0xA000000C, 3, {package, app, kWtTarget}), nullptr},
+      {"another version", ReparseData(win32::kTagAppExecLink, 2, {package, app, kWtTarget}),
+       nullptr},
+      {"two strings", ReparseData(win32::kTagAppExecLink, 3, {package, app}), nullptr},
+      {"an empty target", ReparseData(win32::kTagAppExecLink, 3, {package, app, L""}), nullptr},
+      {"a target without its NUL", cut, nullptr},
+      {"a length beyond the data", longer, nullptr},
+      {"a header only", std::vector<unsigned char>(11, 0), nullptr},
+  };
+  for (const Case& c : cases) {
+    wchar_t target[kTextSize] = L"unchanged";
+    const bool found = AppExecLinkTarget(c.data.data(), static_cast<DWORD>(c.data.size()), target);
+    EXPECT_EQ(found, c.target != nullptr) << c.what;
+    if (found && c.target) {
+      EXPECT_EQ(std::wstring(target), c.target) << c.what;
+    }
+  }
+}
+
+std::wstring BuildTreeFile(const char* linuxPath) {
+  std::wstring path = L"Z:";
+  for (const char* c = linuxPath; *c; ++c) path += *c == '/' ? L'\\' : wchar_t(*c);
+  return path;
+}
+
+// Wine can make no App execution alias, so the decision is taken here on the
+// targets an alias's data may name: the program's own header decides, and a
+// target that cannot be read counts as a console program, as before.
+TEST(LauncherAliasTest, AnAliasIsJudgedByTheProgramItNames) {
+  const std::wstring gui = BuildTreeFile(ZELK_PROBE_GUI);
+  const std::wstring console = BuildTreeFile(ZELK_PROBE_CONSOLE);
+  for (const std::wstring& target : {gui, console, std::wstring(kWtTarget)}) {
+    const std::vector<unsigned char> data =
+        ReparseData(win32::kTagAppExecLink, 3, {L"Package_x", L"Package_x!App", target, L"0"});
+    wchar_t named[kTextSize];
+    ASSERT_TRUE(AppExecLinkTarget(data.data(), static_cast<DWORD>(data.size()), named));
+    EXPECT_EQ(IsGuiImage(named), target == gui) << testing::PrintToString(target);
+  }
+  // A file marked as a reparse point that is not an alias is judged by its
+  // own header, as a symbolic link is.
+  EXPECT_TRUE(IsGuiProgram(gui.c_str(), win32::kAttributeReparsePoint));
+  EXPECT_FALSE(IsGuiProgram(console.c_str(), win32::kAttributeReparsePoint));
+}
+
+// A program path of MAX_PATH or more starts by its \\?\ form, which
+// CreateProcessW takes as the application name on Windows; the short (8.3)
+// form is only a retry. Wine refuses any application name of MAX_PATH or
+// more (error 2) and so cannot show the start itself.
+TEST(LauncherLongPathTest, ALongPathStartsByItsExtendedForm) {
+  const std::wstring name(251, L'd');  // in C:\<name>\x.exe, 260 characters
+  struct Case {
+    std::wstring path;
+    std::wstring file;
+  };
+  const Case cases[] = {
+      {L"C:\\" + name + L"\\x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      {L"C:/" + name + L"/x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      {L"C:\\" + name + L"\\..\\" + name + L"\\x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      {L"\\\\server\\share\\" + name + L"\\x.exe",
+       L"\\\\?\\UNC\\server\\share\\" + name + L"\\x.exe"},
+      {L"\\\\?\\C:\\" + name + L"\\x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      {L"C:\\" + name.substr(0, 250) + L"\\x.exe", L"C:\\" + name.substr(0, 250) + L"\\x.exe"},
+  };
+  for (const Case& c : cases) {
+    static wchar_t file[kTextSize];
+    LongPathForm(c.path.c_str(), file);
+    EXPECT_EQ(std::wstring(file), c.file) << c.path.size() << " characters";
+  }
+}
+
+// Where a volume keeps no short names, no form shorter than MAX_PATH exists
+// and the extended form is the only start. A folder chain of names that are
+// already 8.3 has no shorter form, on any volume and without relying on
+// Wine's made-up short names.
+TEST(LauncherLongPathTest, WithoutShortNamesThereIsNoRetry) {
+  std::wstring folder = L"\\\\?\\D:\\zelk-long";
+  test32::CreateDirectoryW(folder.c_str(), nullptr);
+  for (int i = 0; i < 30; ++i) {
+    folder += L"\\folder" + std::to_wstring(i % 10);
+    test32::CreateDirectoryW(folder.c_str(), nullptr);
+  }
+  const std::wstring program = folder + L"\\probe.exe";
+  FILE* file = _wfopen(program.c_str(), L"wb");
+  ASSERT_TRUE(file);
+  fclose(file);
+  static wchar_t longForm[kTextSize];
+  static wchar_t shortForm[kTextSize];
+  LongPathForm(program.substr(4).c_str(), longForm);
+  EXPECT_EQ(std::wstring(longForm), program);
+  EXPECT_FALSE(ShortPathForm(longForm, shortForm))
+      << testing::PrintToString(std::wstring(shortForm));
+}
+
+// A process started with `commandLine`, or nullptr.
+win32::PROCESS_INFORMATION Start(std::wstring commandLine) {
+  win32::STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  win32::PROCESS_INFORMATION process = {};
+  EXPECT_TRUE(win32::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, 0, 0, nullptr,
+                                    nullptr, &startup, &process));
+  win32::CloseHandle(process.hThread);
+  return process;
+}
+
+// The console probe of the build tree, sleeping for a minute.
+win32::PROCESS_INFORMATION StartSleepingProgram() {
+  const std::wstring probe = BuildTreeFile(ZELK_PROBE_CONSOLE);
+  test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", L"60");
+  win32::PROCESS_INFORMATION process = Start(L"\"" + probe + L"\"");
+  test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", nullptr);
+  return process;
+}
+
+const wchar_t kMark[] = L"D:\\zelk-console-event.txt";
+
+// This test program, running only the half below, which gives the launcher's
+// handler `event` while `program` (0 for none) runs.
+win32::PROCESS_INFORMATION StartHandlerRun(DWORD event, DWORD program) {
+  wchar_t self[1024];
+  test32::GetModuleFileNameW(nullptr, self, 1024);
+  remove("D:\\zelk-console-event.txt");
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", std::to_wstring(event).c_str());
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", std::to_wstring(program).c_str());
+  win32::PROCESS_INFORMATION run =
+      Start(L"\"" + std::wstring(self) +
+            L"\" --gtest_also_run_disabled_tests"
+            L" --gtest_filter=LauncherConsoleEventRun.DISABLED_HandlesTheEvent");
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", nullptr);
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", nullptr);
+  return run;
+}
+
+bool MarkWritten() {
+  for (int attempt = 0; attempt < 600; ++attempt) {
+    FILE* mark = _wfopen(kMark, L"r");
+    if (mark) {
+      fclose(mark);
+      return true;
+    }
+    test32::Sleep(50);
+  }
+  return false;
+}
+
+DWORD EndOf(win32::PROCESS_INFORMATION& process) {
+  if (win32::WaitForSingleObject(process.hProcess, 30000) != 0) {
+    win32::TerminateProcess(process.hProcess, 1);
+    ADD_FAILURE() << "did not end";
+  }
+  DWORD code = 0;
+  win32::GetExitCodeProcess(process.hProcess, &code);
+  win32::CloseHandle(process.hProcess);
+  return code;
+}
+
+// The half that the handler ends, as it ends zelk.
+TEST(LauncherConsoleEventRun, DISABLED_HandlesTheEvent) {
+  const DWORD program = static_cast<DWORD>(atoi(getenv("ZELK_EVENT_PROGRAM")));
+  if (program != 0) g_consoleProgram = test32::OpenProcess(test32::kSynchronize, 0, program);
+  FILE* mark = _wfopen(kMark, L"w");
+  ASSERT_TRUE(mark);
+  fclose(mark);
+  OnConsoleEvent(static_cast<DWORD>(atoi(getenv("ZELK_EVENT_TEST"))));
+  ADD_FAILURE() << "zelk goes on";
+}
+
+// Wine sends neither Ctrl+Break nor close, logoff and shutdown events, so
+// the launcher's handler gets them here as Windows would give them.
+TEST(LauncherConsoleEventTest, CtrlCAndCtrlBreakAreTheRunningProgramsToHandle) {
+  win32::PROCESS_INFORMATION program = StartSleepingProgram();
+  g_consoleProgram = program.hProcess;
+  EXPECT_EQ(OnConsoleEvent(win32::kCtrlCEvent), 1);
+  EXPECT_EQ(OnConsoleEvent(win32::kCtrlBreakEvent), 1);
+  g_consoleProgram = nullptr;
+  EXPECT_EQ(win32::WaitForSingleObject(program.hProcess, 0), test32::kWaitTimeout)
+      << "the program goes on";
+  win32::TerminateProcess(program.hProcess, 1);
+  EndOf(program);
+}
+
+TEST(LauncherConsoleEventTest, CloseLogoffAndShutdownEndZelkOnlyAfterTheProgram) {
+  for (DWORD event :
+       {test32::kCtrlCloseEvent, test32::kCtrlLogoffEvent, test32::kCtrlShutdownEvent}) {
+    win32::PROCESS_INFORMATION program = StartSleepingProgram();
+    win32::PROCESS_INFORMATION run = StartHandlerRun(event, program.dwProcessId);
+    ASSERT_TRUE(MarkWritten()) << "event " << event;
+    EXPECT_EQ(win32::WaitForSingleObject(run.hProcess, 1000), test32::kWaitTimeout)
+        << "zelk waits for the program at event " << event;
+    win32::TerminateProcess(program.hProcess, 1);
+    EndOf(program);
+    EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "then ends, at event " << event;
+  }
+}
+
+TEST(LauncherConsoleEventTest, WithoutAProgramEveryEventEndsZelkAtOnce) {
+  for (DWORD event : {win32::kCtrlCEvent, win32::kCtrlBreakEvent, test32::kCtrlCloseEvent}) {
+    win32::PROCESS_INFORMATION run = StartHandlerRun(event, 0);
+    EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "event " << event;
+  }
+}
+
+}  // namespace
