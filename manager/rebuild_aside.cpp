@@ -37,7 +37,7 @@ bool IsAsideName(const std::wstring& name) {
 
 std::wstring MoveLauncherAside() {
   for (int number = 1; number <= kMostAsideCopies; ++number) {
-    const std::wstring aside = AsidePath(number);
+    std::wstring aside = AsidePath(number);
     if (MoveFileExW(kLauncher, aside.c_str(), 0)) return aside;
     const DWORD error = GetLastError();
     // Taken by a copy that is still running: try the next name.
