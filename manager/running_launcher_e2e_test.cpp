@@ -43,6 +43,11 @@ class RunningLauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetCommandTest();
+    // The program folder's reset can stop short at a path too long for it;
+    // a go file left over would end the sleeper at once.
+    DeleteFileW(kReady.c_str());
+    DeleteFileW(kGo.c_str());
+    ASSERT_FALSE(FileExists(kGo));
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
     CopyFromBuildTree(ZELK_SLEEPER, kSleeper);
     MakeProgram(kApp);
@@ -84,6 +89,8 @@ TEST_F(RunningLauncherTest, AddAndRemoveRebuildWhileTheOldLauncherRuns) {
   StartLauncher();
   std::string output;
   EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  ASSERT_EQ(WaitForSingleObject(launcher_.process, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the old launcher must still run";
   EXPECT_EQ(output, CompletedAdd("myapp", kApp));
   const ProgramMap both = {{L"sleeper", kSleeper}, {L"myapp", kApp}};
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
