@@ -8,39 +8,68 @@ namespace {
 
 // What the console had at start, put back by RestoreConsole: the user's
 // window, and what runs in it afterwards, must not inherit our changes.
+// Also read by the control handler, which runs on a thread of its own; it
+// only ever puts back the same values, so the two cannot disagree.
 HANDLE g_consoleOutput = INVALID_HANDLE_VALUE;
 DWORD g_previousMode = 0;
 UINT g_previousCodePage = 0;
+bool g_escapesAsText = false;
+
+void PutConsoleBack() {
+  if (g_previousCodePage != 0 && g_previousCodePage != CP_UTF8) {
+    SetConsoleOutputCP(g_previousCodePage);
+  }
+  if (g_consoleOutput != INVALID_HANDLE_VALUE) SetConsoleMode(g_consoleOutput, g_previousMode);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) { return HandleConsoleEvent(event) ? TRUE : FALSE; }
 
 }  // namespace
 
+bool EscapesShowAsText(bool outputIsConsole, bool escapesAccepted) {
+  return outputIsConsole && !escapesAccepted;
+}
+
+bool OutputShowsEscapesAsText() { return g_escapesAsText; }
+
+bool HandleConsoleEvent(unsigned long) {
+  // Ctrl+C, Ctrl+Break or a closing window ends the process in the default
+  // handler, which would skip RestoreConsole.
+  PutConsoleBack();
+  return false;
+}
+
 void SetUpConsole() {
+  // Installed before anything is changed, so no moment is left uncovered.
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   // Zero when there is no console: then there is nothing to put back.
   g_previousCodePage = GetConsoleOutputCP();
   SetConsoleOutputCP(CP_UTF8);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   // Fails for a file or a pipe: then nothing is changed.
-  if (!GetConsoleMode(output, &mode)) return;
-  if (SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-    g_consoleOutput = output;
+  const bool isConsole = GetConsoleMode(output, &mode) != 0;
+  // The legacy console refuses escape-sequence handling.
+  const bool accepted =
+      isConsole && SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  g_escapesAsText = EscapesShowAsText(isConsole, accepted);
+  if (accepted) {
     g_previousMode = mode;
+    g_consoleOutput = output;
   }
 }
 
 void ClosingPause() {
   printf("\n按 Enter 键退出...");
   fflush(stdout);
-  getchar();
+  // Output into a file or pipe: nobody sees the prompt, so nobody answers it.
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) getchar();
 }
 
 void RestoreConsole() {
   fflush(stdout);
-  if (g_previousCodePage != 0 && g_previousCodePage != CP_UTF8) {
-    SetConsoleOutputCP(g_previousCodePage);
-  }
+  PutConsoleBack();
   g_previousCodePage = 0;
-  if (g_consoleOutput == INVALID_HANDLE_VALUE) return;
-  SetConsoleMode(g_consoleOutput, g_previousMode);
   g_consoleOutput = INVALID_HANDLE_VALUE;
 }

@@ -6,12 +6,28 @@
 // Switches the console's output code page to UTF-8; all messages are UTF-8.
 // When standard output is a console, also turns on its handling of escape
 // sequences so the progress bar's colours show as colours. Redirected output
-// is left alone.
+// is left alone. Installs a console control handler that puts the console
+// back before Ctrl+C, Ctrl+Break or closing the window ends the process.
 void SetUpConsole();
 
-// Prints the closing prompt and waits for one character of standard input
-// (end of input returns at once).
+// Prints the closing prompt and, when standard output is a console, waits
+// for one character of standard input (end of input returns at once).
 void ClosingPause();
+
+// Whether the progress bar must be drawn without escape sequences: when
+// standard output is a console that refused to handle them (the legacy
+// console), they would show as text.
+bool EscapesShowAsText(bool outputIsConsole, bool escapesAccepted);
+
+// As decided by SetUpConsole for this run's standard output.
+bool OutputShowsEscapesAsText();
+
+// What the console control handler that SetUpConsole installs does for an
+// event (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown): puts the
+// console back as RestoreConsole does and returns false, so the system's
+// default handling goes on and ends the process with the exit code Windows
+// gives it.
+bool HandleConsoleEvent(unsigned long event);
 
 // Puts back the output code page and the console mode that SetUpConsole
 // found; call after the closing pause, right before exit.

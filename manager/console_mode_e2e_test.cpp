@@ -1,7 +1,7 @@
 // zelk-plus in a real console: escape sequences and UTF-8 output are turned
 // on for the run and the console's old mode and code page are back once the
-// program has ended; with
-// output redirected the console is not touched.
+// program has ended, Ctrl+C included; with output redirected the console is
+// not touched and the closing pause does not wait.
 //
 // The test process under ctest has no console, so it runs its own second
 // half under `script`, which gives Wine a terminal and so a console.
@@ -9,10 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
 
+#include "base_dir.h"
+#include "command_e2e.h"
+#include "console.h"
 #include "e2e_support.h"
 #include "unix_command.h"
 #include "utf8.h"
@@ -112,7 +116,117 @@ TEST(ConsoleModeChild, DISABLED_InAConsole) {
   CloseHandle(console);
 }
 
-TEST(ConsoleModeTest, EscapeSequencesOnForTheRunThenTheOldMode) {
+BOOL WINAPI LiveOn(DWORD) { return TRUE; }
+
+bool ScreenHas(HANDLE console, const std::wstring& text) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info)) return false;
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  std::wstring screen(cells, L' ');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterW(console, &screen[0], cells, COORD{0, 0}, &read);
+  return screen.find(text) != std::wstring::npos;
+}
+
+// Ctrl+C, once at the closing pause and once while the compile is waited
+// for, ends the run the system's way, with the console put back first.
+TEST(ConsoleModeChild, DISABLED_CtrlCPutsTheConsoleBack) {
+  ASSERT_TRUE(SetConsoleCtrlHandler(LiveOn, TRUE)) << "the test itself must outlive the event";
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE);
+  const DWORD before = OutputMode(console) & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  const std::wstring app = std::wstring(kProgramDir) + L"\\myapp.exe";
+  struct Case {
+    const char* moment;
+    std::wstring arguments;
+    const wchar_t* compiler;
+  };
+  const Case cases[] = {
+      {"at the closing pause", L" -h", nullptr},
+      {"during the compile", L" " + app, L"sleep:60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    ASSERT_TRUE(SetConsoleMode(console, before));
+    ASSERT_TRUE(SetConsoleOutputCP(437));
+    ResetCommandTest();
+    MakeProgram(app);
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", c.compiler);
+
+    // Input an open pipe that never gives a character.
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    startup.hStdOutput = console;
+    startup.hStdError = console;
+    PROCESS_INFORMATION process = {};
+    std::wstring line = InBaseDir(L"zelk-plus.exe") + c.arguments;
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                               nullptr, &startup, &process));
+    // The job takes the compiler left running, once the case is over.
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    EXPECT_TRUE(AssignProcessToJobObject(job, process.hProcess));
+    ResumeThread(process.hThread);
+    CloseHandle(readEnd);
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    const auto reached = [&] {
+      return c.compiler ? !CompilerLog().empty() : ScreenHas(console, L"Enter");
+    };
+    for (int i = 0; i < 600 && !reached(); ++i) Sleep(50);
+    EXPECT_TRUE(reached());
+    EXPECT_EQ(OutputMode(console), before | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+
+    EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0)
+        << "Ctrl+C did not end the run";
+    TerminateJobObject(job, 1);
+    EXPECT_EQ(OutputMode(console), before) << "the old mode is back";
+    EXPECT_EQ(GetConsoleOutputCP(), 437u) << "the old code page is back";
+    CloseHandle(job);
+    CloseHandle(writeEnd);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(console);
+}
+
+// Wine raises no Ctrl+Break for other processes and no close, logoff or
+// shutdown event at all: the handler's part for them is called directly.
+TEST(ConsoleModeChild, DISABLED_EveryConsoleEventPutsTheConsoleBack) {
+  HANDLE output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(output, INVALID_HANDLE_VALUE);
+  const HANDLE previousOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, output);
+  const DWORD before = OutputMode(output) & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  for (DWORD event :
+       {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    SCOPED_TRACE(event);
+    ASSERT_TRUE(SetConsoleMode(output, before));
+    ASSERT_TRUE(SetConsoleOutputCP(437));
+    SetUpConsole();
+    EXPECT_EQ(GetConsoleOutputCP(), 65001u);
+    EXPECT_EQ(OutputMode(output), before | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    EXPECT_FALSE(HandleConsoleEvent(event)) << "the default handling must go on";
+    EXPECT_EQ(OutputMode(output), before);
+    EXPECT_EQ(GetConsoleOutputCP(), 437u);
+    RestoreConsole();
+  }
+  SetStdHandle(STD_OUTPUT_HANDLE, previousOutput);
+  CloseHandle(output);
+}
+
+// Runs the named half of this program inside a console under `script`.
+void RunInConsole(const char* test) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::string selfUnix = UnixPathOf(self);
@@ -120,12 +234,66 @@ TEST(ConsoleModeTest, EscapeSequencesOnForTheRunThenTheOldMode) {
   const std::wstring log = TempFile(L"con");
   const std::string command = "wine '" + selfUnix +
                               "' --gtest_also_run_disabled_tests"
-                              " --gtest_filter=ConsoleModeChild.DISABLED_InAConsole";
+                              " --gtest_filter=ConsoleModeChild." +
+                              test;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const int code = RunUnixCommand({"script", "-qec", command, UnixPathOf(log)}, temp);
   EXPECT_EQ(code, 0) << "the run inside a console failed:\n" << Readable(ReadFileBytes(log));
   DeleteFileW(log.c_str());
+}
+
+TEST(ConsoleModeTest, EscapeSequencesOnForTheRunThenTheOldMode) {
+  RunInConsole("DISABLED_InAConsole");
+}
+
+TEST(ConsoleModeTest, CtrlCPutsTheConsoleBack) { RunInConsole("DISABLED_CtrlCPutsTheConsoleBack"); }
+
+TEST(ConsoleModeTest, EveryConsoleEventPutsTheConsoleBack) {
+  RunInConsole("DISABLED_EveryConsoleEventPutsTheConsoleBack");
+}
+
+// Output into a file or pipe: the prompt is still written, but nobody sees
+// it, so the run does not wait; input an open pipe would wait for ever.
+TEST(ConsoleModeTest, ClosingPauseWaitsOnlyForAConsole) {
+  ResetBaseDir();
+  for (const wchar_t* program :
+       {L"zelk-plus.exe --list", L"zelk-plus.exe -h", L"zelk-path.exe --help"}) {
+    SCOPED_TRACE(ToUtf8(program));
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    const std::wstring outPath = TempFile(L"out");
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process = {};
+    std::wstring line = L"\"" + std::wstring(kBaseDir) + L"\\" + program;
+    line.insert(line.find(L".exe") + 4, L"\"");
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &process));
+    CloseHandle(readEnd);
+    CloseHandle(out);
+    const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "waited for input with nobody to see the prompt";
+    if (!ended) TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    const std::string text = ReadFileBytes(outPath);
+    EXPECT_GE(text.size(), kClosingPrompt.size());
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), kClosingPrompt.size())),
+              kClosingPrompt);
+    CloseHandle(writeEnd);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    DeleteFileW(outPath.c_str());
+  }
 }
 
 }  // namespace

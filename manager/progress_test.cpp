@@ -35,4 +35,19 @@ TEST(ProgressTest, ExactBytesOfTheFirstLine) {
             "\r    0%\x1b[38;5;33m\xE2\x94\x82" + cells + "\x1b[38;5;33m\xE2\x94\x82\x1b[0m 0/3 x");
 }
 
+// For a console that cannot show escape sequences: the same cells, no colour.
+TEST(ProgressTest, WithoutEscapesTheSameBarInPlainText) {
+  std::string cells = "\xE2\x96\x8C" + std::string(29, ' ');
+  EXPECT_EQ(ProgressLineWithoutEscapes(0, 3, "x"),
+            "\r    0%\xE2\x94\x82" + cells + "\xE2\x94\x82 0/3 x");
+  std::string full;
+  for (int i = 0; i < 30; ++i) full += "█";
+  EXPECT_EQ(ProgressLineWithoutEscapes(3, 3, "zelk.exe 已重编"),
+            "\r  100%│" + full + "│ 3/3 zelk.exe 已重编");
+  std::string third;
+  for (int i = 0; i < 10; ++i) third += "█";
+  EXPECT_EQ(ProgressLineWithoutEscapes(1, 3, "JSON 已更新"),
+            "\r   33%│" + third + "▌" + std::string(19, ' ') + "│ 1/3 JSON 已更新");
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 // Adds that run at the same time take turns on the run lock, so none is lost;
-// a run killed while it holds the lock does not hold up the next.
+// a run killed while it holds the lock does not hold up the next; a lock that
+// cannot be taken stops the run before it changes anything.
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +133,62 @@ TEST_F(RunLockTest, RunKilledWhileHoldingTheLockDoesNotHoldUpTheNext) {
   EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(both));
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
   EXPECT_EQ(output, LauncherList(both));
+}
+
+// A lock that another user's run made, for example an elevated one with the
+// default security of an administrator, which this user may not open.
+TEST_F(RunLockTest, LockThatCannotBeTakenStopsTheRunUnchanged) {
+  PSECURITY_DESCRIPTOR security = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:(A;;GA;;;SY)", SDDL_REVISION_1, &security, nullptr));
+  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), security, FALSE};
+  HANDLE foreign = CreateMutexW(&attributes, FALSE, RunLockName().c_str());
+  LocalFree(security);
+  ASSERT_NE(foreign, nullptr);
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "the test's lock must be new";
+  const std::string refused =
+      Crlf("无法获取 zelk-plus 运行锁 (错误: 5)，未做任何更改。\n") + kClosingPrompt;
+  for (const std::wstring& arguments : {ProgramPath(1), std::wstring(L"--remove prog-01")}) {
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(arguments, output), 1) << ToUtf8(arguments);
+    EXPECT_EQ(output, refused) << ToUtf8(arguments);
+  }
+  CloseHandle(foreign);
+  EXPECT_FALSE(FileExists(kMapFile));
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+// Wine has one user and keeps no integrity labels, so neither a run of
+// another user nor one at another integrity level can be made; what the lock
+// grants is read back instead: every user may wait on it and release it,
+// nothing more.
+TEST(RunLockSecurityTest, EveryUserMayWaitOnTheLock) {
+  void* lock = AcquireRunLock();
+  ASSERT_NE(lock, nullptr);
+  // Its owner may always read what it grants.
+  HANDLE readable = OpenMutexW(READ_CONTROL, FALSE, RunLockName().c_str());
+  ASSERT_NE(readable, nullptr);
+  PSECURITY_DESCRIPTOR security = nullptr;
+  ASSERT_EQ(GetSecurityInfo(readable, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            nullptr, nullptr, &security),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  CloseHandle(readable);
+  wchar_t* text = nullptr;
+  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
+      security, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));
+  EXPECT_EQ(std::wstring(text), L"D:(A;;0x100001;;;WD)");
+  LocalFree(text);
+  LocalFree(security);
+
+  // Another run opens it with no more than those rights and takes turns.
+  HANDLE other =
+      CreateMutexExW(nullptr, RunLockName().c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "the same thread owns it already";
+  EXPECT_TRUE(ReleaseMutex(other));
+  CloseHandle(other);
+  ReleaseRunLock(lock);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // zelk-plus: registers programs under short names for the zelk launcher.
+#include <windows.h>
+
+#include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -20,8 +23,13 @@ int Dispatch(int argc, wchar_t** argv) {
     return 0;
   }
   if (wcscmp(command, L"--list") == 0 || wcscmp(command, L"-l") == 0) return RunListCommand();
-  // Adds and removes change the map: one such run at a time.
+  // Adds and removes change the map: one such run at a time, and none
+  // without the lock.
   void* lock = AcquireRunLock();
+  if (!lock) {
+    printf("无法获取 zelk-plus 运行锁 (错误: %lu)，未做任何更改。\n", GetLastError());
+    return 1;
+  }
   int code = 0;
   if ((wcscmp(command, L"--remove") == 0 || wcscmp(command, L"-r") == 0) && argc >= 3) {
     code = RunRemoveCommand(argv[2]);

@@ -2,11 +2,17 @@
 // path: it runs the real cross compiler with the same arguments in the same
 // folder and returns its exit code. Each run is recorded in g++.log beside
 // it (folder, TMP, TEMP, arguments) so tests can check how it was called.
-// ZELK_FAKE_GXX=fail makes it fail at once; ZELK_FAKE_GXX=sleep:N makes it
-// wait N seconds first, to outlast a caller's wait.
+// The output named by -o is written as MinGW's linker writes it on Windows:
+// through Win32, the old file deleted, then created anew, so a running image
+// there makes the link fail as it does on Windows. ZELK_FAKE_GXX=fail makes
+// it fail at once; ZELK_FAKE_GXX=sleep:N makes it wait N seconds first, to
+// outlast a caller's wait; ZELK_FAKE_GXX=vanish deletes the output after a
+// successful link, as an antivirus quarantining it would, and returns 0.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,42 @@ void Record(const std::wstring& line) {
   CloseHandle(file);
 }
 
+std::string ReadWhole(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string bytes(GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  if (!bytes.empty() &&
+      !ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr))
+    read = 0;
+  CloseHandle(file);
+  bytes.resize(read);
+  return bytes;
+}
+
+// As the linker does: delete the old output (its failure is not examined),
+// then create the file and write it.
+bool WriteOutput(const std::wstring& path, const std::string& bytes) {
+  DeleteFileW(path.c_str());
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+std::wstring TempOutput() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder, length) + L"fake-g++-" + std::to_wstring(GetCurrentProcessId()) +
+         L".out";
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -56,8 +98,29 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"fail") return 1;
   if (mode.rfind(L"sleep:", 0) == 0) Sleep(static_cast<DWORD>(_wtoi(mode.c_str() + 6)) * 1000);
 
+  // The real compiler links into a temporary file; its bytes then go to the
+  // named output the Windows way.
+  std::wstring output;
+  const std::wstring temp = TempOutput();
   std::vector<std::string> command = {"x86_64-w64-mingw32-g++-posix"};
-  for (int i = 1; i < argc; ++i) command.push_back(ToUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    if (wcscmp(argv[i], L"-o") == 0 && i + 1 < argc) {
+      output = argv[++i];
+      command.push_back("-o");
+      command.push_back(UnixPathOf(temp));
+    } else {
+      command.push_back(ToUtf8(argv[i]));
+    }
+  }
   const int code = RunUnixCommand(command, CurrentDirectory());
-  return code < 0 ? 127 : code;
+  const std::string bytes = ReadWhole(temp);
+  DeleteFileW(temp.c_str());
+  if (code != 0 || output.empty()) return code < 0 ? 127 : code;
+  if (bytes.empty() || !WriteOutput(output, bytes)) {
+    const DWORD error = GetLastError();
+    fprintf(stderr, "cannot open output file %s: error %lu\n", ToUtf8(output).c_str(), error);
+    return 1;
+  }
+  if (mode == L"vanish") DeleteFileW(output.c_str());
+  return 0;
 }

@@ -1,0 +1,75 @@
+#include "rebuild_aside.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <cwctype>
+#include <string>
+
+#include "base_dir.h"
+
+namespace {
+
+const wchar_t kLauncher[] = ZELK_BASE_DIR_W L"\\zelk.exe";
+// Aside copies are named zelk.exe.<number>.old.
+const wchar_t kAsidePrefix[] = L"zelk.exe.";
+const wchar_t kAsideSuffix[] = L".old";
+const int kMostAsideCopies = 1000;
+
+std::wstring AsidePath(int number) {
+  return std::wstring(kBaseDir) + L"\\" + kAsidePrefix + std::to_wstring(number) + kAsideSuffix;
+}
+
+// Only names this file makes, whatever else the wildcard matches.
+bool IsAsideName(const std::wstring& name) {
+  const size_t prefix = wcslen(kAsidePrefix);
+  const size_t suffix = wcslen(kAsideSuffix);
+  if (name.size() <= prefix + suffix) return false;
+  if (_wcsnicmp(name.c_str(), kAsidePrefix, prefix) != 0) return false;
+  if (_wcsicmp(name.c_str() + name.size() - suffix, kAsideSuffix) != 0) return false;
+  for (size_t i = prefix; i < name.size() - suffix; ++i) {
+    if (!iswdigit(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring MoveLauncherAside() {
+  for (int number = 1; number <= kMostAsideCopies; ++number) {
+    std::wstring aside = AsidePath(number);
+    if (MoveFileExW(kLauncher, aside.c_str(), 0)) return aside;
+    const DWORD error = GetLastError();
+    // Taken by a copy that is still running: try the next name.
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+  }
+  return std::wstring();
+}
+
+void PutLauncherBack(const std::wstring& aside) {
+  MoveFileExW(aside.c_str(), kLauncher, MOVEFILE_REPLACE_EXISTING);
+}
+
+void RemoveAsideCopies() {
+  const std::wstring pattern = std::wstring(kBaseDir) + L"\\" + kAsidePrefix + L"*" + kAsideSuffix;
+  WIN32_FIND_DATAW found;
+  HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!IsAsideName(found.cFileName)) continue;
+    // Fails for a copy still running; the next good rebuild tries again.
+    DeleteFileW((std::wstring(kBaseDir) + L"\\" + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+bool LauncherIsReadable() {
+  HANDLE file =
+      CreateFileW(kLauncher, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}

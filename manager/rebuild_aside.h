@@ -1,0 +1,25 @@
+// The launcher moved out of the compiler's way during a rebuild. Windows lets
+// a running image be renamed but neither deleted nor opened for writing, so
+// while any program started through zelk runs, the linker cannot replace
+// zelk.exe; renamed within the base directory, the running copy goes on and
+// the new one takes its name. A rebuild that gives no new launcher puts the
+// old one back; the copies set aside are deleted after a good rebuild, and
+// one still running is left for a later one.
+#pragma once
+
+#include <string>
+
+// Moves zelk.exe to an unused aside name in the base directory; returns the
+// aside path, or "" when there is no zelk.exe or it cannot be moved (the
+// rebuild then goes on as it would have).
+std::wstring MoveLauncherAside();
+
+// Makes the aside copy zelk.exe again, over whatever the rebuild left.
+void PutLauncherBack(const std::wstring& aside);
+
+// Deletes every aside copy that is no longer running.
+void RemoveAsideCopies();
+
+// Whether zelk.exe is there and can be opened for reading: an antivirus may
+// take a fresh launcher away the moment the compiler has written it.
+bool LauncherIsReadable();

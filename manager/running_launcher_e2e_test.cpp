@@ -1,0 +1,143 @@
+// Rebuilds while a program started through zelk is still running, so that
+// zelk.exe is a running image that Windows will neither delete nor open for
+// writing; and a rebuilt launcher that is gone at once, as when an antivirus
+// quarantines it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "base_dir.h"
+#include "command_e2e.h"
+#include "e2e_support.h"
+#include "manager_paths.h"
+#include "program_map.h"
+#include "utf8.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::wstring kLauncher = std::wstring(kBaseDir) + L"\\zelk.exe";
+const std::wstring kSleeper = std::wstring(kProgramDir) + L"\\sleeper.exe";
+const std::wstring kApp = std::wstring(kProgramDir) + L"\\myapp.exe";
+const std::wstring kReady = std::wstring(kProgramDir) + L"\\ready";
+const std::wstring kGo = std::wstring(kProgramDir) + L"\\go";
+
+const std::string kRebuildWarning = Crlf(
+    "\n警告: zelk.exe 编译失败，请手动执行。\n"
+    "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
+
+std::set<std::wstring> BaseDirFiles() {
+  std::set<std::wstring> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(kBaseDir))) {
+    names.insert(entry.path().filename().wstring());
+  }
+  return names;
+}
+
+class RunningLauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetCommandTest();
+    // The program folder's reset can stop short at a path too long for it;
+    // a go file left over would end the sleeper at once.
+    DeleteFileW(kReady.c_str());
+    DeleteFileW(kGo.c_str());
+    ASSERT_FALSE(FileExists(kGo));
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    CopyFromBuildTree(ZELK_SLEEPER, kSleeper);
+    MakeProgram(kApp);
+    std::string output;
+    ASSERT_EQ(RunZelkPlus(kSleeper, output), 0);
+    ASSERT_EQ(output, CompletedAdd("sleeper", kSleeper));
+    oldLauncher_ = ReadFileBytes(kLauncher);
+    filesBefore_ = BaseDirFiles();
+  }
+
+  void TearDown() override {
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+    WriteFileBytes(kGo, "");
+    if (launcher_.process) KillProgram(launcher_);
+    std::string ignored;
+    FinishProgram(launcher_, ignored);
+  }
+
+  // `zelk sleeper` running until LetLauncherEnd, which returns its exit code.
+  void StartLauncher() {
+    launcher_ = StartProgram(
+        InBaseDir(L"zelk.exe") + L" sleeper \"" + kReady + L"\" \"" + kGo + L"\" 7", "");
+    for (int i = 0; i < 600 && !FileExists(kReady); ++i) Sleep(50);
+    ASSERT_TRUE(FileExists(kReady)) << "the sleeper did not start";
+  }
+
+  int LetLauncherEnd() {
+    WriteFileBytes(kGo, "");
+    std::string output;
+    return FinishProgram(launcher_, output);
+  }
+
+  RunningProgram launcher_;
+  std::string oldLauncher_;
+  std::set<std::wstring> filesBefore_;
+};
+
+TEST_F(RunningLauncherTest, AddAndRemoveRebuildWhileTheOldLauncherRuns) {
+  StartLauncher();
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  ASSERT_EQ(WaitForSingleObject(launcher_.process, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the old launcher must still run";
+  EXPECT_EQ(output, CompletedAdd("myapp", kApp));
+  const ProgramMap both = {{L"sleeper", kSleeper}, {L"myapp", kApp}};
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
+  EXPECT_EQ(output, LauncherList(both)) << "the new launcher has the new table";
+
+  // The running one stays aside in the base directory, and a second rebuild
+  // goes on while it cannot be removed yet.
+  EXPECT_EQ(BaseDirFiles().size(), filesBefore_.size() + 1);
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+  EXPECT_EQ(output, CompletedRemove("myapp"));
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
+  EXPECT_EQ(output, LauncherList({{L"sleeper", kSleeper}}));
+
+  EXPECT_EQ(LetLauncherEnd(), 7) << "the old launcher returns its program's exit code";
+
+  // The next rebuild removes what was set aside.
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, CompletedAdd("myapp", kApp));
+  EXPECT_EQ(BaseDirFiles(), filesBefore_);
+}
+
+TEST_F(RunningLauncherTest, FailedRebuildPutsTheOldLauncherBack) {
+  // A compile error, and a launcher that an antivirus takes away at once.
+  for (const wchar_t* mode : {L"fail", L"vanish"}) {
+    SCOPED_TRACE(ToUtf8(mode));
+    for (bool running : {false, true}) {
+      SCOPED_TRACE(running ? "launcher running" : "launcher idle");
+      DeleteFileW(kGo.c_str());
+      DeleteFileW(kReady.c_str());
+      if (running) StartLauncher();
+      SetEnvironmentVariableW(L"ZELK_FAKE_GXX", mode);
+      std::string output;
+      EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+      SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+      EXPECT_EQ(output,
+                Added("myapp", kApp) + BarsUpToCompile() + kRebuildWarning + Ready("myapp"));
+      EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
+      EXPECT_EQ(BaseDirFiles(), filesBefore_);
+      if (running) {
+        EXPECT_EQ(LetLauncherEnd(), 7);
+      }
+      // Back to the map the launcher was built from.
+      ASSERT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+      ASSERT_EQ(output, CompletedRemove("myapp"));
+      oldLauncher_ = ReadFileBytes(kLauncher);
+    }
+  }
+}
+
+}  // namespace
