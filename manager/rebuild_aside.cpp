@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 #include "base_dir.h"
 
@@ -33,9 +34,44 @@ bool IsAsideName(const std::wstring& name) {
   return true;
 }
 
+// The aside copies in the base directory, as the folder lists them.
+std::vector<WIN32_FIND_DATAW> AsideCopies() {
+  std::vector<WIN32_FIND_DATAW> copies;
+  const std::wstring pattern = std::wstring(kBaseDir) + L"\\" + kAsidePrefix + L"*" + kAsideSuffix;
+  WIN32_FIND_DATAW found;
+  HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return copies;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsAsideName(found.cFileName)) {
+      copies.push_back(found);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return copies;
+}
+
+// The launcher most lately built among the aside copies; "" when none.
+std::wstring NewestAsideCopy() {
+  const WIN32_FIND_DATAW* newest = nullptr;
+  const std::vector<WIN32_FIND_DATAW> copies = AsideCopies();
+  for (const WIN32_FIND_DATAW& copy : copies) {
+    if (!newest || CompareFileTime(&copy.ftLastWriteTime, &newest->ftLastWriteTime) > 0) {
+      newest = &copy;
+    }
+  }
+  return newest ? std::wstring(kBaseDir) + L"\\" + newest->cFileName : std::wstring();
+}
+
 }  // namespace
 
 std::wstring MoveLauncherAside() {
+  // A run killed during its compile left the launcher only aside: that copy
+  // is the one a failed rebuild puts back.
+  if (GetFileAttributesW(kLauncher) == INVALID_FILE_ATTRIBUTES &&
+      GetLastError() == ERROR_FILE_NOT_FOUND) {
+    return NewestAsideCopy();
+  }
   for (int number = 1; number <= kMostAsideCopies; ++number) {
     std::wstring aside = AsidePath(number);
     if (MoveFileExW(kLauncher, aside.c_str(), 0)) return aside;
@@ -51,18 +87,10 @@ void PutLauncherBack(const std::wstring& aside) {
 }
 
 void RemoveAsideCopies() {
-  const std::wstring pattern = std::wstring(kBaseDir) + L"\\" + kAsidePrefix + L"*" + kAsideSuffix;
-  WIN32_FIND_DATAW found;
-  HANDLE search =
-      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (!IsAsideName(found.cFileName)) continue;
+  for (const WIN32_FIND_DATAW& copy : AsideCopies()) {
     // Fails for a copy still running; the next good rebuild tries again.
-    DeleteFileW((std::wstring(kBaseDir) + L"\\" + found.cFileName).c_str());
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+    DeleteFileW((std::wstring(kBaseDir) + L"\\" + copy.cFileName).c_str());
+  }
 }
 
 bool LauncherIsReadable() {

@@ -10,8 +10,9 @@
 #include <string>
 
 // Moves zelk.exe to an unused aside name in the base directory; returns the
-// aside path, or "" when there is no zelk.exe or it cannot be moved (the
-// rebuild then goes on as it would have).
+// aside path, or "" when it cannot be moved (the rebuild then goes on as it
+// would have). Without a zelk.exe, the newest aside copy that a killed run
+// left is returned instead, for a failed rebuild to put back.
 std::wstring MoveLauncherAside();
 
 // Makes the aside copy zelk.exe again, over whatever the rebuild left.

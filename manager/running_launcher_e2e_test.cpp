@@ -140,4 +140,18 @@ TEST_F(RunningLauncherTest, FailedRebuildPutsTheOldLauncherBack) {
   }
 }
 
+TEST_F(RunningLauncherTest, RunKilledDuringItsCompileLeavesALauncherToPutBack) {
+  // A killed run leaves the launcher only under its aside name; a later
+  // rebuild that fails must still leave a launcher behind.
+  const std::wstring aside = std::wstring(kBaseDir) + L"\\zelk.exe.1.old";
+  ASSERT_TRUE(MoveFileW(kLauncher.c_str(), aside.c_str()));
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  EXPECT_EQ(output, Added("myapp", kApp) + BarsUpToCompile() + kRebuildWarning + Ready("myapp"));
+  EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
+  EXPECT_EQ(BaseDirFiles(), filesBefore_);
+}
+
 }  // namespace
