@@ -19,7 +19,6 @@ set_tests_properties(sandbox_install PROPERTIES FIXTURES_SETUP installed FIXTURE
 function(zelk_add_unit_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main zelk_test_files)
-  target_compile_options(${name} PRIVATE ${ZELK_WARNINGS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox)
 endfunction()
