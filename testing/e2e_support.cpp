@@ -121,6 +121,28 @@ namespace {
 const wchar_t kTrashDir[] = L"D:\\zelk-test-trash";
 const int kTrashKept = 8;
 
+// Deletes a folder and everything in it; through the long form of the path,
+// because tests make folders deeper than MAX_PATH.
+void DeleteTree(const std::wstring& longPath) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((longPath + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = longPath + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(longPath.c_str());
+}
+
 }  // namespace
 
 void ClearFolder(const std::wstring& folder) {
@@ -134,12 +156,12 @@ void ClearFolder(const std::wstring& folder) {
     newest = std::max(newest, kept.back().first);
   }
   for (const auto& [number, path] : kept) {
-    if (number <= newest + 1 - kTrashKept) fs::remove_all(path, ignored);
+    if (number <= newest + 1 - kTrashKept) DeleteTree(L"\\\\?\\" + path.wstring());
   }
   fs::create_directories(fs::path(kTrashDir), ignored);
   fs::rename(fs::path(folder), fs::path(kTrashDir) / std::to_wstring(newest + 1), ignored);
   // A folder that cannot move, such as one holding an open file, goes at once.
-  fs::remove_all(fs::path(folder), ignored);
+  if (fs::exists(fs::path(folder), ignored)) DeleteTree(L"\\\\?\\" + folder);
 }
 
 void RemoveBaseDir() {
