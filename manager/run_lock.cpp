@@ -12,9 +12,10 @@
 namespace {
 
 // Every user may wait on the lock and release it once taken, and nothing
-// more; the low integrity label lets a normal run open a lock that an
-// elevated run made, which the default security would refuse it.
-const wchar_t kLockSecurity[] = L"D:(A;;0x100001;;;WD)S:(ML;;NW;;;LW)";
+// more; the medium integrity label lets a normal run open a lock that an
+// elevated run made, which the default security would refuse it, while
+// sandboxed low-integrity programs still cannot hold it up.
+const wchar_t kLockSecurity[] = L"D:(A;;0x100001;;;WD)S:(ML;;NW;;;ME)";
 const DWORD kLockAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 
 }  // namespace
