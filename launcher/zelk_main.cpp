@@ -13,6 +13,10 @@
 #define ZELK_MAIN_SOURCE
 #include "zelk_data.h"
 
+// ========================================================================
+// Win32 declarations
+// ========================================================================
+
 // The Win32 types, values and calls used here, as <windows.h> has them for
 // 64-bit Windows.
 namespace win32 {
@@ -169,6 +173,11 @@ namespace {
 
 using win32::DWORD;
 using win32::HANDLE;
+
+// ========================================================================
+// Output and widths: the console as the user had it, its events, UTF-8
+// text and the columns it takes
+// ========================================================================
 
 // The output code page the user had; 0 without a console.
 unsigned g_userOutputCp = 0;
@@ -394,24 +403,6 @@ void PrintProgramTable(const std::vector<const ExeEntry*>& entries) {
   }
 }
 
-void PrintUsage() {
-  printf("\nzelk - 按名称启动已注册的程序\n\n");
-  printf("用法:\n");
-  printf("  zelk                          列出所有程序\n");
-  printf("  zelk <名称> [参数...]         启动程序，名称可只写一部分\n");
-  printf("  zelk --wait <名称> [参数...]  启动并等待图形界面程序结束\n");
-  printf("  zelk --help                   显示帮助\n\n");
-  printf("添加或移除程序: zelk-plus --help\n");
-}
-
-int ListPrograms() {
-  printf("\n已注册 %d 个程序:\n\n", g_exeCount);
-  if (g_exeCount == 0) printf("  用 zelk-plus <exe路径> 添加程序。\n");
-  // The empty text matches every entry, in table order.
-  PrintProgramTable(FuzzyFind(L""));
-  return 0;
-}
-
 // The system's reason, with the program's path for its insert %1 (as in
 // "%1 is not a valid Win32 application."); any other insert stays as text.
 void PrintReason(wchar_t* reason, const wchar_t* path) {
@@ -451,6 +442,11 @@ void PrintStartFailure(const char* what, const wchar_t* path, DWORD error) {
   PrintReason(reason, path);
   printf("%s(错误: %lu)\n", length > 0 ? " " : "", error);
 }
+
+// ========================================================================
+// Command line: zelk's own, as the C runtime reads it, and the one the
+// program gets
+// ========================================================================
 
 // Text is put together in fixed buffers as long as the longest command line
 // Windows accepts: std::wstring would add a tenth of a second or more to
@@ -577,8 +573,14 @@ bool BuildCommandLine(const wchar_t* path, const wchar_t* tail, bool batch, wcha
   return used <= kLongestCommandLine;
 }
 
+// ========================================================================
+// Path forms: long paths, their short form, a GUI program's folder
+// ========================================================================
+
 // Without a manifest of its own the launcher reaches a path of MAX_PATH or
-// more only in the \\?\ form.
+// more only in the \\?\ form. That form takes no relative parts and no
+// forward slashes, so the full path is written after the prefix; a UNC path
+// \\server\share becomes \\?\UNC\server\share, its first backslash dropped.
 void LongPathForm(const wchar_t* path, wchar_t* file) {
   int used = 0;
   file[0] = L'\0';
@@ -604,6 +606,8 @@ bool ShortPathForm(const wchar_t* file, wchar_t* shortForm) {
   if (length == 0 || length >= static_cast<DWORD>(kTextSize)) return false;
   const wchar_t* text = shortForm;
   if (wcsncmp(text, L"\\\\?\\UNC\\", 8) == 0) {
+    // \\?\UNC\server\x is \\server\x: the text from the prefix's "C" on,
+    // with that "C" turned into the first backslash.
     text += 6;
     shortForm[6] = L'\\';
   } else if (wcsncmp(text, L"\\\\?\\", 4) == 0) {
@@ -615,7 +619,10 @@ bool ShortPathForm(const wchar_t* file, wchar_t* shortForm) {
 }
 
 // The folder a GUI program starts in; empty (the current folder) when there
-// is none or when it is too long to be a current folder.
+// is none or when it is too long to be a current folder. A current folder
+// keeps its backslash and a NUL within MAX_PATH (260); the bound here lets
+// through folders of up to 257 characters with the backslash, and a longer
+// one starts the program in zelk's current folder instead of failing.
 void OwnFolder(const wchar_t* path, wchar_t* folder) {
   const wchar_t* slash = nullptr;
   for (const wchar_t* c = path; *c; ++c) {
@@ -627,8 +634,16 @@ void OwnFolder(const wchar_t* path, wchar_t* folder) {
     Append(folder, used, path, static_cast<int>(slash + 1 - path));
 }
 
+// ========================================================================
+// Program kind and job: GUI or console, App execution aliases, the job
+// that ends a console program with zelk
+// ========================================================================
+
 // Whether the PE header marks the file as a GUI program (subsystem 2).
-// Anything unreadable counts as a console program and is waited for.
+// Anything unreadable counts as a console program and is waited for. The
+// DOS header keeps the PE header's offset at 60 (e_lfanew, 32 bits); there
+// "PE\0\0" is followed by the 20-byte file header and the optional header,
+// whose Subsystem field lies at 68 in both PE32 and PE32+: byte 92 on.
 bool IsGuiImage(const wchar_t* file) {
   HANDLE handle = win32::CreateFileW(file, win32::kGenericRead, win32::kShareAll, nullptr,
                                      win32::kOpenExisting, 0, nullptr);
@@ -737,6 +752,10 @@ int ExitCodeOf(HANDLE process) {
   return static_cast<int>(code);
 }
 
+// ========================================================================
+// Elevation
+// ========================================================================
+
 // Windows asks for consent through the shell; shell32 is loaded only here,
 // since loading it would slow every start.
 int StartElevated(const wchar_t* path, const wchar_t* arguments, const wchar_t* folder, bool wait) {
@@ -760,6 +779,10 @@ int StartElevated(const wchar_t* path, const wchar_t* arguments, const wchar_t* 
   }
   return ExitCodeOf(info.hProcess);
 }
+
+// ========================================================================
+// Start
+// ========================================================================
 
 wchar_t g_file[kTextSize];
 wchar_t g_shortFile[kTextSize];
@@ -832,6 +855,28 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   const int code = ExitCodeOf(process.hProcess);
   if (job) ReleaseJob(job);
   return code;
+}
+
+// ========================================================================
+// Dispatch: the list, the help, a name to a program
+// ========================================================================
+
+void PrintUsage() {
+  printf("\nzelk - 按名称启动已注册的程序\n\n");
+  printf("用法:\n");
+  printf("  zelk                          列出所有程序\n");
+  printf("  zelk <名称> [参数...]         启动程序，名称可只写一部分\n");
+  printf("  zelk --wait <名称> [参数...]  启动并等待图形界面程序结束\n");
+  printf("  zelk --help                   显示帮助\n\n");
+  printf("添加或移除程序: zelk-plus --help\n");
+}
+
+int ListPrograms() {
+  printf("\n已注册 %d 个程序:\n\n", g_exeCount);
+  if (g_exeCount == 0) printf("  用 zelk-plus <exe路径> 添加程序。\n");
+  // The empty text matches every entry, in table order.
+  PrintProgramTable(FuzzyFind(L""));
+  return 0;
 }
 
 int Run(int argc, wchar_t** argv) {

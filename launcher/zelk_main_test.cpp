@@ -1,6 +1,7 @@
 // The launcher's decisions, with its source compiled into the test: the
-// columns the list gives a character, what a console event does, the kind
-// of program an App execution alias names, and the forms of a long path.
+// columns the list gives a character, the command line a program gets,
+// what a console event does, the kind of program an App execution alias
+// names, and the forms of a long path.
 // Nothing here includes <windows.h>, whose declarations would clash with the
 // launcher's own; the few calls only the tests need are declared below.
 #define wmain ZelkMain
@@ -135,6 +136,78 @@ TEST(LauncherWidthTest, TextCountsCodePointsAndLoneHalvesOfPairs) {
   for (const Case& c : cases) {
     EXPECT_EQ(DisplayWidth(c.text), c.width) << testing::PrintToString(std::wstring(c.text));
   }
+}
+
+// In the program's name a backslash never escapes a quote, in Windows' C
+// runtimes; Wine's msvcrt reads it as in the arguments, so names that hold
+// one are shown here only, not against the runtime's argv.
+TEST(CommandLineBuildTest, TheProgramsNameTakesBackslashesLiterally) {
+  struct Case {
+    const wchar_t* line;
+    const wchar_t* name;
+    const wchar_t* tail;
+  };
+  const Case cases[] = {
+      {L"x\\\"y \\\\ a\" b", L"x\\y \\\\ a", L"b"},
+      {L"\"D:\\a\\\" b\" c", L"D:\\a\\", L"b\" c"},
+      {L"\"open \\\" b\" c", L"open \\", L"b\" c"},
+  };
+  for (const Case& c : cases) {
+    static wchar_t name[kTextSize];
+    const wchar_t* tail = SkipProgramName(c.line, name);
+    EXPECT_EQ(std::wstring(name), c.name) << testing::PrintToString(std::wstring(c.line));
+    EXPECT_EQ(std::wstring(tail), c.tail) << testing::PrintToString(std::wstring(c.line));
+    EXPECT_EQ(std::wstring(ArgumentsAfter(c.line, 0)), c.tail);
+  }
+}
+
+// The command line zelk gives the program at `path` for `tail`, as its start
+// builds it; false when it refuses to start the program.
+bool CommandLineFor(const wchar_t* path, const std::wstring& tail, std::wstring& line) {
+  const bool batch = IsBatchFile(path);
+  const wchar_t* arguments = nullptr;
+  if ((batch && !CanPassToBatchFile(path, tail.c_str())) ||
+      !BuildCommandLine(path, tail.c_str(), batch, g_commandLine, arguments)) {
+    return false;
+  }
+  line = g_commandLine;
+  return true;
+}
+
+// The line for the batch file, as the interpreter's pass gets it: Windows'
+// own cmd.exe /c strips the outer quotes it adds by its rule for more than
+// two quotes, Wine's by /s; the same line either way.
+TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* tail;
+    const wchar_t* line;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {L"D:\\b\\r.cmd", L"a&b|c<d>e(f)g^h", L"\"D:\\b\\r.cmd\" a^&b^|c^<d^>e^(f^)g^^h"},
+      {L"D:\\b\\r.BAT", L"\"a&b\" c&\"d", L"\"D:\\b\\r.BAT\" \"a&b\" c^&\"d"},
+      {L"D:\\b\\r.cmd", L"\"\"&\"\" 100% !x!", L"\"D:\\b\\r.cmd\" \"\"^&\"\" 100% !x!"},
+      {L"D:\\b\\r.cmd", L"", L"\"D:\\b\\r.cmd\""},
+      {L"D:\\b\\r.exe", L"a&b %x%", L"\"D:\\b\\r.exe\" a&b %x%"},
+      {L"D:\\b\\r.cmd", L"%x%", nullptr},
+      {L"D:\\b\\r.cmd", L"a\nb", nullptr},
+      {L"D:\\50%\\r.cmd", L"5%", nullptr},
+      {L"D:\\50%\\r.cmd", L"a", L"\"D:\\50%\\r.cmd\" a"},
+  };
+  for (const Case& c : cases) {
+    std::wstring line;
+    EXPECT_EQ(CommandLineFor(c.path, c.tail, line), c.line != nullptr)
+        << testing::PrintToString(std::wstring(c.tail));
+    if (c.line) {
+      EXPECT_EQ(line, c.line);
+    }
+  }
+  // The limit counts the terminating NUL, also after the carets.
+  std::wstring line;
+  EXPECT_TRUE(CommandLineFor(L"p", std::wstring(32766 - 4, L'x'), line));
+  EXPECT_FALSE(CommandLineFor(L"p", std::wstring(32767 - 4, L'x'), line));
+  EXPECT_TRUE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&'), line));
+  EXPECT_FALSE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&') + L"x", line));
 }
 
 void SetDataLength(std::vector<unsigned char>& data, size_t length) {
@@ -274,6 +347,29 @@ TEST(LauncherLongPathTest, WithoutShortNamesThereIsNoRetry) {
   EXPECT_EQ(std::wstring(longForm), program);
   EXPECT_FALSE(ShortPathForm(longForm, shortForm))
       << testing::PrintToString(std::wstring(shortForm));
+}
+
+// A GUI program starts in its own folder while that can be a current folder:
+// up to 257 characters with its backslash.
+TEST(LauncherLongPathTest, AGuiProgramsFolderIsItsPathUpToTheLastSlash) {
+  const std::wstring longest = L"C:\\" + std::wstring(253, L'f') + L"\\";  // 257 characters
+  struct Case {
+    std::wstring path;
+    std::wstring folder;
+  };
+  const Case cases[] = {
+      {L"C:\\tools\\x.exe", L"C:\\tools\\"},
+      {L"C:/tools/x.exe", L"C:/tools/"},
+      {L"\\\\server\\share\\x.exe", L"\\\\server\\share\\"},
+      {L"x.exe", L""},
+      {longest + L"x.exe", longest},
+      {L"C:\\" + std::wstring(254, L'f') + L"\\x.exe", L""},
+  };
+  for (const Case& c : cases) {
+    static wchar_t folder[kTextSize];
+    OwnFolder(c.path.c_str(), folder);
+    EXPECT_EQ(std::wstring(folder), c.folder) << c.path.size() << " characters";
+  }
 }
 
 // A process started with `commandLine`, or nullptr.
