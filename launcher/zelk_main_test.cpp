@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,11 +165,11 @@ TEST(CommandLineBuildTest, TheProgramsNameTakesBackslashesLiterally) {
 
 // The command line zelk gives the program at `path` for `tail`, as its start
 // builds it; false when it refuses to start the program.
-bool CommandLineFor(const wchar_t* path, const std::wstring& tail, std::wstring& line) {
-  const bool batch = IsBatchFile(path);
+bool CommandLineFor(const std::wstring& path, const std::wstring& tail, std::wstring& line) {
+  const bool batch = IsBatchFile(path.c_str());
   const wchar_t* arguments = nullptr;
-  if ((batch && !CanPassToBatchFile(path, tail.c_str())) ||
-      !BuildCommandLine(path, tail.c_str(), batch, g_commandLine, arguments)) {
+  if ((batch && !CanPassToBatchFile(path.c_str(), tail.c_str())) ||
+      !BuildCommandLine(path.c_str(), tail.c_str(), batch, g_commandLine, arguments)) {
     return false;
   }
   line = g_commandLine;
@@ -208,6 +210,121 @@ TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
   EXPECT_FALSE(CommandLineFor(L"p", std::wstring(32767 - 4, L'x'), line));
   EXPECT_TRUE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&'), line));
   EXPECT_FALSE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&') + L"x", line));
+}
+
+int Distance(const std::wstring& a, const std::wstring& b, int bound) {
+  return EditDistance(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                      bound);
+}
+
+// The distance within the bound, and bound + 1 for anything farther, which
+// the banded table must give alike from either side and at any bound.
+TEST(LauncherSuggestionTest, EditDistanceCountsATranspositionOnceAndFoldsOnlyAscii) {
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    int distance;  // unbounded
+  };
+  const Case cases[] = {
+      {L"", L"", 0},
+      {L"", L"ab", 2},
+      {L"food", L"food", 0},
+      {L"FooD", L"fOOd", 0},
+      {L"fodo", L"food", 1},      // a transposition
+      {L"ofdo", L"food", 2},      // two
+      {L"ca", L"abc", 3},         // no edit of a transposed pair: not 2
+      {L"foobdr", L"foobar", 1},  // a substitution
+      {L"foobdr", L"food", 2},    // two deletions
+      {L"fooxxx", L"foobar", 3},
+      {L"kitten", L"sitting", 3},
+      {L"\u00C9t\u00E9", L"\u00E9t\u00E9", 1},  // not ASCII: not folded
+      {L"编辑七-新版", L"编辑器-新版", 1},
+      {L"abcdefghij", L"jihgfedcba", 9},
+      {L"\U0001F600", L"\U0001F601", 1},  // counted in UTF-16 units
+  };
+  for (const Case& c : cases) {
+    for (int bound = 0; bound <= 10; ++bound) {
+      const int expected = c.distance <= bound ? c.distance : bound + 1;
+      EXPECT_EQ(Distance(c.a, c.b, bound), expected)
+          << testing::PrintToString(std::wstring(c.a)) << " "
+          << testing::PrintToString(std::wstring(c.b)) << " within " << bound;
+      EXPECT_EQ(Distance(c.b, c.a, bound), expected) << "the other way, within " << bound;
+    }
+  }
+}
+
+// The whole table, without band or early end, as the textbook has it.
+int PlainDistance(const std::wstring& a, const std::wstring& b) {
+  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c + 32 : c; };
+  std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) {
+    for (size_t j = 0; j <= b.size(); ++j) {
+      if (i == 0 || j == 0) {
+        d[i][j] = static_cast<int>(i + j);
+        continue;
+      }
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (fold(a[i - 1]) == fold(b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && fold(a[i - 1]) == fold(b[j - 2]) && fold(a[i - 2]) == fold(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+TEST(LauncherSuggestionTest, TheBandedDistanceAgreesWithTheWholeTable) {
+  std::mt19937 random(16);
+  auto text = [&random]() {
+    std::wstring t(random() % 9, L'a');
+    for (wchar_t& c : t) c = L"abAc"[random() % 4];
+    return t;
+  };
+  for (int run = 0; run < 3000; ++run) {
+    const std::wstring a = text();
+    const std::wstring b = text();
+    const int bound = static_cast<int>(random() % 6);
+    const int plain = PlainDistance(a, b);
+    ASSERT_EQ(Distance(a, b, bound), plain <= bound ? plain : bound + 1)
+        << testing::PrintToString(a) << " " << testing::PrintToString(b) << " within " << bound;
+  }
+}
+
+std::vector<std::wstring> Closest(const std::vector<ExeEntry>& entries, const wchar_t* text) {
+  const ExeEntry* closest[3] = {};
+  const int count = ClosestNames(entries.data(), static_cast<int>(entries.size()), text, closest);
+  std::vector<std::wstring> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) names.emplace_back(closest[i]->name);
+  return names;
+}
+
+// max(1, length / 3) edits at most; the closest three, and among equals the
+// first in the table.
+TEST(LauncherSuggestionTest, TheClosestThreeWithinAThirdOfTheLength) {
+  const std::vector<ExeEntry> table = {
+      {L"food", L""}, {L"foobar", L""}, {L"FOOBAT", L""},    {L"foobaz", L""},
+      {L"ab", L""},   {L"b", L""},      {L"abcdefghi", L""},
+  };
+  struct Case {
+    const wchar_t* text;
+    std::vector<std::wstring> names;
+  };
+  const Case cases[] = {
+      {L"foobdr", {L"foobar", L"food", L"FOOBAT"}},  // 1, then 2 in table order
+      {L"foobay", {L"foobar", L"FOOBAT", L"foobaz"}},
+      {L"foobaz", {L"foobaz", L"foobar", L"FOOBAT"}},
+      {L"fooxxx", {}},  // 3 edits for 6 units
+      {L"fox", {}},     // 2 edits; 3 units allow 1
+      {L"a", {L"ab", L"b"}},
+      {L"", {L"b"}},  // at least 1
+      {L"abcdefxyz", {L"abcdefghi"}},
+      {L"abcdexxyz", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Closest(table, c.text), c.names) << testing::PrintToString(std::wstring(c.text));
+  }
+  EXPECT_EQ(Closest({}, L"food"), std::vector<std::wstring>());
 }
 
 void SetDataLength(std::vector<unsigned char>& data, size_t length) {
