@@ -17,7 +17,7 @@
 #include "program_map.h"
 #include "rebuild.h"
 #include "utf8.h"
-#include "zelk_main_for_tests.h"
+#include "zelk_arguments_test_support.h"
 
 namespace {
 
@@ -297,15 +297,6 @@ TEST_F(CommandLineTest, ZelkReadsItsCommandLineAsTheRuntimeDoes) {
   }
 }
 
-// In the program's name a backslash never escapes a quote, in Windows' C
-// runtimes; Wine's msvcrt reads it as in the arguments, so names that hold
-// one are shown here only.
-TEST(CommandLineBuildTest, TheProgramsNameTakesBackslashesLiterally) {
-  EXPECT_EQ(ZelkArguments(L"x\\\"y \\\\ a\" b"), (std::vector<std::wstring>{L"x\\y \\\\ a", L"b"}));
-  EXPECT_EQ(ZelkTail(L"\"D:\\a\\\" b\" c", 0), L"b\" c");
-  EXPECT_EQ(ZelkArguments(L"\"open \\\" b\" c"), (std::vector<std::wstring>{L"open \\", L"b c"}));
-}
-
 // Command lines that programs read themselves, written as a user types them.
 TEST_F(CommandLineTest, TextThatProgramsParseThemselvesStaysAsTyped) {
   const wchar_t* const tails[] = {
@@ -404,41 +395,6 @@ TEST_F(CommandLineTest, ABatchFileGetsTheTailAsItsArgumentsAndRunsNothingOfIt) {
     EXPECT_EQ(given.raw, expected) << ToUtf8(c.tail);
     EXPECT_FALSE(FileExists(kInjected)) << "a command of the tail ran: " << ToUtf8(c.tail);
   }
-}
-
-// The line for the batch file, as the interpreter's pass gets it: Windows'
-// own cmd.exe /c strips the outer quotes it adds by its rule for more than
-// two quotes, Wine's by /s; the same line either way.
-TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
-  struct Case {
-    const wchar_t* path;
-    const wchar_t* tail;
-    const wchar_t* line;  // nullptr: refused
-  };
-  const Case cases[] = {
-      {L"D:\\b\\r.cmd", L"a&b|c<d>e(f)g^h", L"\"D:\\b\\r.cmd\" a^&b^|c^<d^>e^(f^)g^^h"},
-      {L"D:\\b\\r.BAT", L"\"a&b\" c&\"d", L"\"D:\\b\\r.BAT\" \"a&b\" c^&\"d"},
-      {L"D:\\b\\r.cmd", L"\"\"&\"\" 100% !x!", L"\"D:\\b\\r.cmd\" \"\"^&\"\" 100% !x!"},
-      {L"D:\\b\\r.cmd", L"", L"\"D:\\b\\r.cmd\""},
-      {L"D:\\b\\r.exe", L"a&b %x%", L"\"D:\\b\\r.exe\" a&b %x%"},
-      {L"D:\\b\\r.cmd", L"%x%", nullptr},
-      {L"D:\\b\\r.cmd", L"a\nb", nullptr},
-      {L"D:\\50%\\r.cmd", L"5%", nullptr},
-      {L"D:\\50%\\r.cmd", L"a", L"\"D:\\50%\\r.cmd\" a"},
-  };
-  for (const Case& c : cases) {
-    std::wstring line;
-    EXPECT_EQ(ZelkCommandLine(c.path, c.tail, line), c.line != nullptr) << Visible(c.tail);
-    if (c.line) {
-      EXPECT_EQ(line, c.line);
-    }
-  }
-  // The limit counts the terminating NUL, also after the carets.
-  std::wstring line;
-  EXPECT_TRUE(ZelkCommandLine(L"p", std::wstring(32766 - 4, L'x'), line));
-  EXPECT_FALSE(ZelkCommandLine(L"p", std::wstring(32767 - 4, L'x'), line));
-  EXPECT_TRUE(ZelkCommandLine(L"p.cmd", std::wstring(16379, L'&'), line));
-  EXPECT_FALSE(ZelkCommandLine(L"p.cmd", std::wstring(16379, L'&') + L"x", line));
 }
 
 // What the interpreter's pass would change or run however it is escaped.

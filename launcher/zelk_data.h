@@ -4,6 +4,8 @@
 // towlower) and nothing more, because every add and remove recompiles both.
 // zelk_main.cpp needs only std::vector and defines ZELK_MAIN_SOURCE first,
 // which leaves out <string>, a tenth of a second of every rebuild.
+// The table and both lookups are written by WriteDataSource in
+// manager/data_source.cpp; change them there.
 #pragma once
 
 #include <cwchar>

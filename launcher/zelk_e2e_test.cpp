@@ -169,6 +169,9 @@ TEST_F(LauncherTest, UsageAndOptions) {
       "  zelk                          列出所有程序\n"
       "  zelk <名称> [参数...]         启动程序，名称可只写一部分\n"
       "  zelk --wait <名称> [参数...]  启动并等待图形界面程序结束\n"
+      "  zelk --path <名称>            显示程序的路径，不启动它\n"
+      "  zelk --complete <文本>        列出以文本开头或含有文本的名称\n"
+      "  zelk --completion powershell  输出 PowerShell 的名称补全脚本\n"
       "  zelk --help                   显示帮助\n\n"
       "添加或移除程序: zelk-plus --help\n";
   struct Case {
@@ -181,6 +184,8 @@ TEST_F(LauncherTest, UsageAndOptions) {
       {L" --help probe", 0, usage},
       {L" --wait --help", 0, usage},
       {L" --wait", 1, usage},
+      {L" --path", 1, usage},
+      {L" --path --help", 0, usage},
       {L" --list", 1, "未知选项: --list\n输入 zelk --help 查看用法。\n"},
       {L" -H", 1, "未知选项: -H\n输入 zelk --help 查看用法。\n"},
   };
@@ -254,7 +259,8 @@ TEST_F(LauncherTest, ReportsNoMatchAndSeveralMatches) {
   const Case cases[] = {
       {L" xyz", "未找到程序: xyz\n输入 zelk 查看所有程序。\n"},
       {L" \"\"", "未找到程序: \n输入 zelk 查看所有程序。\n"},
-      {L" \"probe gui\"", "未找到程序: probe gui\n输入 zelk 查看所有程序。\n"},
+      {L" \"probe gui\"",
+       "未找到程序: probe gui\n你是不是要找: probe-gui\n输入 zelk 查看所有程序。\n"},
       {L" prob",
        "\"prob\" 匹配到 2 个程序:\n\n"
        "  probe      " +

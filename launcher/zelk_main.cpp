@@ -13,6 +13,10 @@
 #define ZELK_MAIN_SOURCE
 #include "zelk_data.h"
 
+// ========================================================================
+// Win32 declarations
+// ========================================================================
+
 // The Win32 types, values and calls used here, as <windows.h> has them for
 // 64-bit Windows.
 namespace win32 {
@@ -169,6 +173,11 @@ namespace {
 
 using win32::DWORD;
 using win32::HANDLE;
+
+// ========================================================================
+// Output and widths: the console as the user had it, its events, UTF-8
+// text and the columns it takes
+// ========================================================================
 
 // The output code page the user had; 0 without a console.
 unsigned g_userOutputCp = 0;
@@ -394,24 +403,6 @@ void PrintProgramTable(const std::vector<const ExeEntry*>& entries) {
   }
 }
 
-void PrintUsage() {
-  printf("\nzelk - 按名称启动已注册的程序\n\n");
-  printf("用法:\n");
-  printf("  zelk                          列出所有程序\n");
-  printf("  zelk <名称> [参数...]         启动程序，名称可只写一部分\n");
-  printf("  zelk --wait <名称> [参数...]  启动并等待图形界面程序结束\n");
-  printf("  zelk --help                   显示帮助\n\n");
-  printf("添加或移除程序: zelk-plus --help\n");
-}
-
-int ListPrograms() {
-  printf("\n已注册 %d 个程序:\n\n", g_exeCount);
-  if (g_exeCount == 0) printf("  用 zelk-plus <exe路径> 添加程序。\n");
-  // The empty text matches every entry, in table order.
-  PrintProgramTable(FuzzyFind(L""));
-  return 0;
-}
-
 // The system's reason, with the program's path for its insert %1 (as in
 // "%1 is not a valid Win32 application."); any other insert stays as text.
 void PrintReason(wchar_t* reason, const wchar_t* path) {
@@ -451,6 +442,11 @@ void PrintStartFailure(const char* what, const wchar_t* path, DWORD error) {
   PrintReason(reason, path);
   printf("%s(错误: %lu)\n", length > 0 ? " " : "", error);
 }
+
+// ========================================================================
+// Command line: zelk's own, as the C runtime reads it, and the one the
+// program gets
+// ========================================================================
 
 // Text is put together in fixed buffers as long as the longest command line
 // Windows accepts: std::wstring would add a tenth of a second or more to
@@ -577,8 +573,14 @@ bool BuildCommandLine(const wchar_t* path, const wchar_t* tail, bool batch, wcha
   return used <= kLongestCommandLine;
 }
 
+// ========================================================================
+// Path forms: long paths, their short form, a GUI program's folder
+// ========================================================================
+
 // Without a manifest of its own the launcher reaches a path of MAX_PATH or
-// more only in the \\?\ form.
+// more only in the \\?\ form. That form takes no relative parts and no
+// forward slashes, so the full path is written after the prefix; a UNC path
+// \\server\share becomes \\?\UNC\server\share, its first backslash dropped.
 void LongPathForm(const wchar_t* path, wchar_t* file) {
   int used = 0;
   file[0] = L'\0';
@@ -604,6 +606,8 @@ bool ShortPathForm(const wchar_t* file, wchar_t* shortForm) {
   if (length == 0 || length >= static_cast<DWORD>(kTextSize)) return false;
   const wchar_t* text = shortForm;
   if (wcsncmp(text, L"\\\\?\\UNC\\", 8) == 0) {
+    // \\?\UNC\server\x is \\server\x: the text from the prefix's "C" on,
+    // with that "C" turned into the first backslash.
     text += 6;
     shortForm[6] = L'\\';
   } else if (wcsncmp(text, L"\\\\?\\", 4) == 0) {
@@ -615,7 +619,10 @@ bool ShortPathForm(const wchar_t* file, wchar_t* shortForm) {
 }
 
 // The folder a GUI program starts in; empty (the current folder) when there
-// is none or when it is too long to be a current folder.
+// is none or when it is too long to be a current folder. A current folder
+// keeps its backslash and a NUL within MAX_PATH (260); the bound here lets
+// through folders of up to 257 characters with the backslash, and a longer
+// one starts the program in zelk's current folder instead of failing.
 void OwnFolder(const wchar_t* path, wchar_t* folder) {
   const wchar_t* slash = nullptr;
   for (const wchar_t* c = path; *c; ++c) {
@@ -627,8 +634,16 @@ void OwnFolder(const wchar_t* path, wchar_t* folder) {
     Append(folder, used, path, static_cast<int>(slash + 1 - path));
 }
 
+// ========================================================================
+// Program kind and job: GUI or console, App execution aliases, the job
+// that ends a console program with zelk
+// ========================================================================
+
 // Whether the PE header marks the file as a GUI program (subsystem 2).
-// Anything unreadable counts as a console program and is waited for.
+// Anything unreadable counts as a console program and is waited for. The
+// DOS header keeps the PE header's offset at 60 (e_lfanew, 32 bits); there
+// "PE\0\0" is followed by the 20-byte file header and the optional header,
+// whose Subsystem field lies at 68 in both PE32 and PE32+: byte 92 on.
 bool IsGuiImage(const wchar_t* file) {
   HANDLE handle = win32::CreateFileW(file, win32::kGenericRead, win32::kShareAll, nullptr,
                                      win32::kOpenExisting, 0, nullptr);
@@ -737,6 +752,10 @@ int ExitCodeOf(HANDLE process) {
   return static_cast<int>(code);
 }
 
+// ========================================================================
+// Elevation
+// ========================================================================
+
 // Windows asks for consent through the shell; shell32 is loaded only here,
 // since loading it would slow every start.
 int StartElevated(const wchar_t* path, const wchar_t* arguments, const wchar_t* folder, bool wait) {
@@ -760,6 +779,10 @@ int StartElevated(const wchar_t* path, const wchar_t* arguments, const wchar_t* 
   }
   return ExitCodeOf(info.hProcess);
 }
+
+// ========================================================================
+// Start
+// ========================================================================
 
 wchar_t g_file[kTextSize];
 wchar_t g_shortFile[kTextSize];
@@ -834,12 +857,270 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   return code;
 }
 
+// ========================================================================
+// Names: the closest ones when nothing matches, and completion
+// ========================================================================
+
+// ASCII letters in either case are the same letter, as in the table's
+// lookups; nothing else is folded.
+wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; }
+
+// Where `text` first occurs in `name`, ASCII folded; -1 when it does not.
+int FindFolded(const wchar_t* name, const wchar_t* text) {
+  for (int at = 0;; ++at) {
+    int i = 0;
+    while (text[i] && FoldAscii(name[at + i]) == FoldAscii(text[i])) ++i;
+    if (!text[i]) return at;
+    if (!name[at]) return -1;
+  }
+}
+
+// Three rows of the distance table: the one being filled and the two before
+// it, which an adjacent transposition reaches back to. A measured name is at
+// most a third longer than the text, which fits on a command line.
+const int kRowSize = 2 * kTextSize;
+int g_rows[3][kRowSize];
+
+// The optimal string alignment distance between `a` and `b` (insertions,
+// deletions, substitutions and adjacent transpositions, one each, ASCII
+// folded), or `bound` + 1 when it exceeds `bound`. Only the cells within
+// `bound` of the diagonal can hold `bound` or less, so only they are filled,
+// and no row's cell is smaller than the least of the row before: the work
+// stops at a row whose every cell exceeds `bound`.
+int EditDistance(const wchar_t* a, int n, const wchar_t* b, int m, int bound) {
+  const int over = bound + 1;
+  if (m - n > bound || n - m > bound || m >= kRowSize) return over;
+  int* before = g_rows[0];  // row i - 2
+  int* last = g_rows[1];    // row i - 1
+  int* row = g_rows[2];     // row i
+  for (int j = 0; j <= m && j <= bound + 1; ++j) last[j] = j <= bound ? j : over;
+  for (int i = 1; i <= n; ++i) {
+    const int low = i - bound > 1 ? i - bound : 1;
+    const int high = i + bound < m ? i + bound : m;
+    row[low - 1] = low == 1 && i <= bound ? i : over;
+    int least = row[low - 1];
+    const wchar_t c = FoldAscii(a[i - 1]);
+    for (int j = low; j <= high; ++j) {
+      const wchar_t d = FoldAscii(b[j - 1]);
+      int cell = last[j - 1] + (c == d ? 0 : 1);
+      if (last[j] + 1 < cell) cell = last[j] + 1;
+      if (row[j - 1] + 1 < cell) cell = row[j - 1] + 1;
+      if (i > 1 && j > 1 && c == FoldAscii(b[j - 2]) && FoldAscii(a[i - 2]) == d &&
+          before[j - 2] + 1 < cell) {
+        cell = before[j - 2] + 1;
+      }
+      row[j] = cell < over ? cell : over;
+      if (row[j] < least) least = row[j];
+    }
+    if (high < m) row[high + 1] = over;  // the next row reads it above its band
+    if (least > bound) return over;
+    int* const oldest = before;
+    before = last;
+    last = row;
+    row = oldest;
+  }
+  return last[m];
+}
+
+// Up to three entries whose names lie within max(1, length / 3) edits of
+// `text`, its length counted in UTF-16 units: closest first, and in table
+// order among equals. How many there are.
+int ClosestNames(const ExeEntry* entries, int count, const wchar_t* text,
+                 const ExeEntry* closest[3]) {
+  const int n = static_cast<int>(wcslen(text));
+  int bound = n / 3 > 1 ? n / 3 : 1;
+  int distances[3];
+  int found = 0;
+  for (int k = 0; k < count && bound >= 0; ++k) {
+    const wchar_t* name = entries[k].name;
+    const int distance = EditDistance(text, n, name, static_cast<int>(wcslen(name)), bound);
+    if (distance > bound) continue;
+    int at = found < 3 ? found : 2;
+    while (at > 0 && distances[at - 1] > distance) {
+      distances[at] = distances[at - 1];
+      closest[at] = closest[at - 1];
+      --at;
+    }
+    distances[at] = distance;
+    closest[at] = &entries[k];
+    if (found < 3) ++found;
+    // A later name ties with the third only to lose to it by table order.
+    if (found == 3) bound = distances[2] - 1;
+  }
+  return found;
+}
+
+void PrintNoMatch(const wchar_t* name) {
+  printf("未找到程序: ");
+  PrintWide(name);
+  printf("\n");
+  const ExeEntry* closest[3];
+  const int count = ClosestNames(g_exeMap, g_exeCount, name, closest);
+  if (count > 0) {
+    printf("你是不是要找: ");
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) printf(", ");
+      PrintWide(closest[i]->name);
+    }
+    printf("\n");
+  }
+  printf("输入 zelk 查看所有程序。\n");
+}
+
+// The names that begin with `text`, then those that only hold it, each in
+// table order, one a line.
+int Complete(const wchar_t* text) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < g_exeCount; ++i) {
+      const int at = FindFolded(g_exeMap[i].name, text);
+      if (pass == 0 ? at == 0 : at > 0) {
+        PrintWide(g_exeMap[i].name);
+        printf("\n");
+      }
+    }
+  }
+  return 0;
+}
+
+// Completion of the names after zelk (the profile function and zelk.exe),
+// after its --wait and --path, and after zelk-plus --remove. It runs zelk
+// --complete, whose UTF-8 PowerShell would decode by the console's output
+// encoding, so that is UTF-8 for the call and as it was after. Only ASCII
+// here, which every code page reads alike.
+const char kPowerShellCompletion[] =
+    R"ps(# zelk: completion of registered names for zelk and zelk-plus --remove.
+# Load it from the PowerShell profile:
+#   zelk --completion powershell | Out-String | Invoke-Expression
+
+$zelkCompleteNames = {
+    param([string]$wordToComplete)
+    $text = $wordToComplete -replace '^[''"]', ''
+    $saved = $null
+    try {
+        $saved = [Console]::OutputEncoding
+        [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+    } catch {
+    }
+    try {
+        $names = @(zelk --complete $text)
+    } finally {
+        if ($null -ne $saved) {
+            try { [Console]::OutputEncoding = $saved } catch { }
+        }
+    }
+    foreach ($name in $names) {
+        if ($name -eq '') { continue }
+        $completion = $name
+        if ($name -match '[\s''"`$&|;,(){}<>@#]') {
+            $completion = "'" + ($name -replace "'", "''") + "'"
+        }
+        New-Object System.Management.Automation.CompletionResult $completion, $name, 'ParameterValue', $name
+    }
+}
+
+# The words typed before the one being completed, the command's name first.
+$zelkWordsBefore = {
+    param($commandAst, $cursorPosition)
+    @($commandAst.CommandElements | Where-Object { $_.Extent.EndOffset -lt $cursorPosition } |
+        ForEach-Object { $_.Extent.Text })
+}
+
+Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe' -ScriptBlock ({
+    param($wordToComplete, $commandAst, $cursorPosition)
+    $before = @(& $zelkWordsBefore $commandAst $cursorPosition)
+    if ($before.Count -eq 1 -or ($before.Count -eq 2 -and @('--wait', '--path') -contains $before[1])) {
+        & $zelkCompleteNames $wordToComplete
+    }
+}.GetNewClosure())
+
+Register-ArgumentCompleter -Native -CommandName 'zelk-plus', 'zelk-plus.exe' -ScriptBlock ({
+    param($wordToComplete, $commandAst, $cursorPosition)
+    $before = @(& $zelkWordsBefore $commandAst $cursorPosition)
+    if ($before.Count -eq 2 -and @('--remove', '-r') -contains $before[1]) {
+        & $zelkCompleteNames $wordToComplete
+    }
+}.GetNewClosure())
+)ps";
+
+int PrintCompletion(const wchar_t* shell) {
+  if (shell && _wcsicmp(shell, L"powershell") == 0) {
+    fputs(kPowerShellCompletion, stdout);
+    return 0;
+  }
+  printf("未知选项: --completion");
+  if (shell) {
+    printf(" ");
+    PrintWide(shell);
+  }
+  printf("\n输入 zelk --help 查看用法。\n");
+  return 1;
+}
+
+// ========================================================================
+// Dispatch: the list, the help, a name to a program
+// ========================================================================
+
+void PrintUsage() {
+  printf("\nzelk - 按名称启动已注册的程序\n\n");
+  printf("用法:\n");
+  printf("  zelk                          列出所有程序\n");
+  printf("  zelk <名称> [参数...]         启动程序，名称可只写一部分\n");
+  printf("  zelk --wait <名称> [参数...]  启动并等待图形界面程序结束\n");
+  printf("  zelk --path <名称>            显示程序的路径，不启动它\n");
+  printf("  zelk --complete <文本>        列出以文本开头或含有文本的名称\n");
+  printf("  zelk --completion powershell  输出 PowerShell 的名称补全脚本\n");
+  printf("  zelk --help                   显示帮助\n\n");
+  printf("添加或移除程序: zelk-plus --help\n");
+}
+
+int ListPrograms() {
+  printf("\n已注册 %d 个程序:\n\n", g_exeCount);
+  if (g_exeCount == 0) printf("  用 zelk-plus <exe路径> 添加程序。\n");
+  // The empty text matches every entry, in table order.
+  PrintProgramTable(FuzzyFind(L""));
+  return 0;
+}
+
+// The path of the program `name` stands for: the entry of that exact name,
+// else the only one whose name holds it. Otherwise says why and gives
+// nullptr. `announce` shows which entry a partial name found.
+const wchar_t* FindProgram(const wchar_t* name, bool announce) {
+  const wchar_t* path = FindExe(name);
+  if (path) return path;
+  // An empty text would match every name.
+  const std::vector<const ExeEntry*> found =
+      name[0] ? FuzzyFind(name) : std::vector<const ExeEntry*>();
+  if (found.empty()) {
+    PrintNoMatch(name);
+    return nullptr;
+  }
+  if (found.size() > 1) {
+    printf("\"");
+    PrintWide(name);
+    printf("\" 匹配到 %d 个程序:\n\n", static_cast<int>(found.size()));
+    PrintProgramTable(found);
+    printf("\n请输入更完整的名称。\n");
+    return nullptr;
+  }
+  if (announce) {
+    printf("匹配到: ");
+    PrintWide(found[0]->name);
+    printf("\n  -> ");
+    PrintWide(found[0]->path);
+    printf("\n");
+  }
+  return found[0]->path;
+}
+
 int Run(int argc, wchar_t** argv) {
-  int first = 1;
-  const bool waitForGui = argc > 1 && wcscmp(argv[1], L"--wait") == 0;
-  if (waitForGui) first = 2;
+  const wchar_t* option = argc > 1 ? argv[1] : L"";
+  if (wcscmp(option, L"--complete") == 0) return Complete(argc > 2 ? argv[2] : L"");
+  if (wcscmp(option, L"--completion") == 0) return PrintCompletion(argc > 2 ? argv[2] : nullptr);
+  const bool waitForGui = wcscmp(option, L"--wait") == 0;
+  const bool pathOnly = wcscmp(option, L"--path") == 0;
+  const int first = waitForGui || pathOnly ? 2 : 1;
   if (argc <= first) {
-    if (!waitForGui) return ListPrograms();
+    if (first == 1) return ListPrograms();
     PrintUsage();
     return 1;
   }
@@ -855,31 +1136,12 @@ int Run(int argc, wchar_t** argv) {
     printf("\n输入 zelk --help 查看用法。\n");
     return 1;
   }
-  const wchar_t* path = FindExe(name);
-  if (!path) {
-    // An empty text would match every name.
-    const std::vector<const ExeEntry*> found =
-        name[0] ? FuzzyFind(name) : std::vector<const ExeEntry*>();
-    if (found.empty()) {
-      printf("未找到程序: ");
-      PrintWide(name);
-      printf("\n输入 zelk 查看所有程序。\n");
-      return 1;
-    }
-    if (found.size() > 1) {
-      printf("\"");
-      PrintWide(name);
-      printf("\" 匹配到 %d 个程序:\n\n", static_cast<int>(found.size()));
-      PrintProgramTable(found);
-      printf("\n请输入更完整的名称。\n");
-      return 1;
-    }
-    printf("匹配到: ");
-    PrintWide(found[0]->name);
-    printf("\n  -> ");
-    PrintWide(found[0]->path);
+  const wchar_t* path = FindProgram(name, !pathOnly);
+  if (!path) return 1;
+  if (pathOnly) {
+    PrintWide(path);
     printf("\n");
-    path = found[0]->path;
+    return 0;
   }
   // The rest goes on as typed, not as the runtime's argv put back together.
   return StartProgram(path, ArgumentsAfter(win32::GetCommandLineW(), first), waitForGui);

@@ -1,6 +1,7 @@
 // The launcher's decisions, with its source compiled into the test: the
-// columns the list gives a character, what a console event does, the kind
-// of program an App execution alias names, and the forms of a long path.
+// columns the list gives a character, the command line a program gets,
+// what a console event does, the kind of program an App execution alias
+// names, and the forms of a long path.
 // Nothing here includes <windows.h>, whose declarations would clash with the
 // launcher's own; the few calls only the tests need are declared below.
 #define wmain ZelkMain
@@ -9,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,193 @@ TEST(LauncherWidthTest, TextCountsCodePointsAndLoneHalvesOfPairs) {
   for (const Case& c : cases) {
     EXPECT_EQ(DisplayWidth(c.text), c.width) << testing::PrintToString(std::wstring(c.text));
   }
+}
+
+// In the program's name a backslash never escapes a quote, in Windows' C
+// runtimes; Wine's msvcrt reads it as in the arguments, so names that hold
+// one are shown here only, not against the runtime's argv.
+TEST(CommandLineBuildTest, TheProgramsNameTakesBackslashesLiterally) {
+  struct Case {
+    const wchar_t* line;
+    const wchar_t* name;
+    const wchar_t* tail;
+  };
+  const Case cases[] = {
+      {L"x\\\"y \\\\ a\" b", L"x\\y \\\\ a", L"b"},
+      {L"\"D:\\a\\\" b\" c", L"D:\\a\\", L"b\" c"},
+      {L"\"open \\\" b\" c", L"open \\", L"b\" c"},
+  };
+  for (const Case& c : cases) {
+    static wchar_t name[kTextSize];
+    const wchar_t* tail = SkipProgramName(c.line, name);
+    EXPECT_EQ(std::wstring(name), c.name) << testing::PrintToString(std::wstring(c.line));
+    EXPECT_EQ(std::wstring(tail), c.tail) << testing::PrintToString(std::wstring(c.line));
+    EXPECT_EQ(std::wstring(ArgumentsAfter(c.line, 0)), c.tail);
+  }
+}
+
+// The command line zelk gives the program at `path` for `tail`, as its start
+// builds it; false when it refuses to start the program.
+bool CommandLineFor(const std::wstring& path, const std::wstring& tail, std::wstring& line) {
+  const bool batch = IsBatchFile(path.c_str());
+  const wchar_t* arguments = nullptr;
+  if ((batch && !CanPassToBatchFile(path.c_str(), tail.c_str())) ||
+      !BuildCommandLine(path.c_str(), tail.c_str(), batch, g_commandLine, arguments)) {
+    return false;
+  }
+  line = g_commandLine;
+  return true;
+}
+
+// The line for the batch file, as the interpreter's pass gets it: Windows'
+// own cmd.exe /c strips the outer quotes it adds by its rule for more than
+// two quotes, Wine's by /s; the same line either way.
+TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* tail;
+    const wchar_t* line;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {L"D:\\b\\r.cmd", L"a&b|c<d>e(f)g^h", L"\"D:\\b\\r.cmd\" a^&b^|c^<d^>e^(f^)g^^h"},
+      {L"D:\\b\\r.BAT", L"\"a&b\" c&\"d", L"\"D:\\b\\r.BAT\" \"a&b\" c^&\"d"},
+      {L"D:\\b\\r.cmd", L"\"\"&\"\" 100% !x!", L"\"D:\\b\\r.cmd\" \"\"^&\"\" 100% !x!"},
+      {L"D:\\b\\r.cmd", L"", L"\"D:\\b\\r.cmd\""},
+      {L"D:\\b\\r.exe", L"a&b %x%", L"\"D:\\b\\r.exe\" a&b %x%"},
+      {L"D:\\b\\r.cmd", L"%x%", nullptr},
+      {L"D:\\b\\r.cmd", L"a\nb", nullptr},
+      {L"D:\\50%\\r.cmd", L"5%", nullptr},
+      {L"D:\\50%\\r.cmd", L"a", L"\"D:\\50%\\r.cmd\" a"},
+  };
+  for (const Case& c : cases) {
+    std::wstring line;
+    EXPECT_EQ(CommandLineFor(c.path, c.tail, line), c.line != nullptr)
+        << testing::PrintToString(std::wstring(c.tail));
+    if (c.line) {
+      EXPECT_EQ(line, c.line);
+    }
+  }
+  // The limit counts the terminating NUL, also after the carets.
+  std::wstring line;
+  EXPECT_TRUE(CommandLineFor(L"p", std::wstring(32766 - 4, L'x'), line));
+  EXPECT_FALSE(CommandLineFor(L"p", std::wstring(32767 - 4, L'x'), line));
+  EXPECT_TRUE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&'), line));
+  EXPECT_FALSE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&') + L"x", line));
+}
+
+int Distance(const std::wstring& a, const std::wstring& b, int bound) {
+  return EditDistance(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()),
+                      bound);
+}
+
+// The distance within the bound, and bound + 1 for anything farther, which
+// the banded table must give alike from either side and at any bound.
+TEST(LauncherSuggestionTest, EditDistanceCountsATranspositionOnceAndFoldsOnlyAscii) {
+  struct Case {
+    const wchar_t* a;
+    const wchar_t* b;
+    int distance;  // unbounded
+  };
+  const Case cases[] = {
+      {L"", L"", 0},
+      {L"", L"ab", 2},
+      {L"food", L"food", 0},
+      {L"FooD", L"fOOd", 0},
+      {L"fodo", L"food", 1},      // a transposition
+      {L"ofdo", L"food", 2},      // two
+      {L"ca", L"abc", 3},         // no edit of a transposed pair: not 2
+      {L"foobdr", L"foobar", 1},  // a substitution
+      {L"foobdr", L"food", 2},    // two deletions
+      {L"fooxxx", L"foobar", 3},
+      {L"kitten", L"sitting", 3},
+      {L"\u00C9t\u00E9", L"\u00E9t\u00E9", 1},  // not ASCII: not folded
+      {L"编辑七-新版", L"编辑器-新版", 1},
+      {L"abcdefghij", L"jihgfedcba", 9},
+      {L"\U0001F600", L"\U0001F601", 1},  // counted in UTF-16 units
+  };
+  for (const Case& c : cases) {
+    for (int bound = 0; bound <= 10; ++bound) {
+      const int expected = c.distance <= bound ? c.distance : bound + 1;
+      EXPECT_EQ(Distance(c.a, c.b, bound), expected)
+          << testing::PrintToString(std::wstring(c.a)) << " "
+          << testing::PrintToString(std::wstring(c.b)) << " within " << bound;
+      EXPECT_EQ(Distance(c.b, c.a, bound), expected) << "the other way, within " << bound;
+    }
+  }
+}
+
+// The whole table, without band or early end, as the textbook has it.
+int PlainDistance(const std::wstring& a, const std::wstring& b) {
+  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? c + 32 : c; };
+  std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) {
+    for (size_t j = 0; j <= b.size(); ++j) {
+      if (i == 0 || j == 0) {
+        d[i][j] = static_cast<int>(i + j);
+        continue;
+      }
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (fold(a[i - 1]) == fold(b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && fold(a[i - 1]) == fold(b[j - 2]) && fold(a[i - 2]) == fold(b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+TEST(LauncherSuggestionTest, TheBandedDistanceAgreesWithTheWholeTable) {
+  std::mt19937 random(16);
+  auto text = [&random]() {
+    std::wstring t(random() % 9, L'a');
+    for (wchar_t& c : t) c = L"abAc"[random() % 4];
+    return t;
+  };
+  for (int run = 0; run < 3000; ++run) {
+    const std::wstring a = text();
+    const std::wstring b = text();
+    const int bound = static_cast<int>(random() % 6);
+    const int plain = PlainDistance(a, b);
+    ASSERT_EQ(Distance(a, b, bound), plain <= bound ? plain : bound + 1)
+        << testing::PrintToString(a) << " " << testing::PrintToString(b) << " within " << bound;
+  }
+}
+
+std::vector<std::wstring> Closest(const std::vector<ExeEntry>& entries, const wchar_t* text) {
+  const ExeEntry* closest[3] = {};
+  const int count = ClosestNames(entries.data(), static_cast<int>(entries.size()), text, closest);
+  std::vector<std::wstring> names;
+  names.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) names.emplace_back(closest[i]->name);
+  return names;
+}
+
+// max(1, length / 3) edits at most; the closest three, and among equals the
+// first in the table.
+TEST(LauncherSuggestionTest, TheClosestThreeWithinAThirdOfTheLength) {
+  const std::vector<ExeEntry> table = {
+      {L"food", L""}, {L"foobar", L""}, {L"FOOBAT", L""},    {L"foobaz", L""},
+      {L"ab", L""},   {L"b", L""},      {L"abcdefghi", L""},
+  };
+  struct Case {
+    const wchar_t* text;
+    std::vector<std::wstring> names;
+  };
+  const Case cases[] = {
+      {L"foobdr", {L"foobar", L"food", L"FOOBAT"}},  // 1, then 2 in table order
+      {L"foobay", {L"foobar", L"FOOBAT", L"foobaz"}},
+      {L"foobaz", {L"foobaz", L"foobar", L"FOOBAT"}},
+      {L"fooxxx", {}},  // 3 edits for 6 units
+      {L"fox", {}},     // 2 edits; 3 units allow 1
+      {L"a", {L"ab", L"b"}},
+      {L"", {L"b"}},  // at least 1
+      {L"abcdefxyz", {L"abcdefghi"}},
+      {L"abcdexxyz", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Closest(table, c.text), c.names) << testing::PrintToString(std::wstring(c.text));
+  }
+  EXPECT_EQ(Closest({}, L"food"), std::vector<std::wstring>());
 }
 
 void SetDataLength(std::vector<unsigned char>& data, size_t length) {
@@ -274,6 +464,29 @@ TEST(LauncherLongPathTest, WithoutShortNamesThereIsNoRetry) {
   EXPECT_EQ(std::wstring(longForm), program);
   EXPECT_FALSE(ShortPathForm(longForm, shortForm))
       << testing::PrintToString(std::wstring(shortForm));
+}
+
+// A GUI program starts in its own folder while that can be a current folder:
+// up to 257 characters with its backslash.
+TEST(LauncherLongPathTest, AGuiProgramsFolderIsItsPathUpToTheLastSlash) {
+  const std::wstring longest = L"C:\\" + std::wstring(253, L'f') + L"\\";  // 257 characters
+  struct Case {
+    std::wstring path;
+    std::wstring folder;
+  };
+  const Case cases[] = {
+      {L"C:\\tools\\x.exe", L"C:\\tools\\"},
+      {L"C:/tools/x.exe", L"C:/tools/"},
+      {L"\\\\server\\share\\x.exe", L"\\\\server\\share\\"},
+      {L"x.exe", L""},
+      {longest + L"x.exe", longest},
+      {L"C:\\" + std::wstring(254, L'f') + L"\\x.exe", L""},
+  };
+  for (const Case& c : cases) {
+    static wchar_t folder[kTextSize];
+    OwnFolder(c.path.c_str(), folder);
+    EXPECT_EQ(std::wstring(folder), c.folder) << c.path.size() << " characters";
+  }
 }
 
 // A process started with `commandLine`, or nullptr.

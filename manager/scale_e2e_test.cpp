@@ -68,7 +68,10 @@ TEST(ScaleTest, TenThousandEntries) {
   map.erase(map.begin() + kEntries / 2);
   EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(map));
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" " + middle, "", output), 1);
-  EXPECT_EQ(output, Crlf("未找到程序: " + ToUtf8(middle) + "\n输入 zelk 查看所有程序。\n"));
+  // The names one edit away, in table order.
+  EXPECT_EQ(output, Crlf("未找到程序: " + ToUtf8(middle) +
+                         "\n你是不是要找: entry-500, entry-1000, entry-2000\n"
+                         "输入 zelk 查看所有程序。\n"));
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
   EXPECT_TRUE(output == LauncherList(map)) << "the launcher's list differs";
 }

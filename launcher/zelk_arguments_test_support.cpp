@@ -1,6 +1,6 @@
-// zelk_main.cpp as the launcher's tests call it. It brings its own Win32
+// zelk_main.cpp as the differential test calls it. It brings its own Win32
 // declarations, so nothing here may include <windows.h>.
-#include "zelk_main_for_tests.h"
+#include "zelk_arguments_test_support.h"
 
 #define wmain ZelkMainForTests
 #include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include)
@@ -27,15 +27,4 @@ std::vector<std::wstring> ZelkArguments(const std::wstring& line) {
 
 std::wstring ZelkTail(const std::wstring& line, int count) {
   return ArgumentsAfter(line.c_str(), count);
-}
-
-bool ZelkCommandLine(const std::wstring& path, const std::wstring& tail, std::wstring& line) {
-  const bool batch = IsBatchFile(path.c_str());
-  const wchar_t* arguments = nullptr;
-  if ((batch && !CanPassToBatchFile(path.c_str(), tail.c_str())) ||
-      !BuildCommandLine(path.c_str(), tail.c_str(), batch, g_commandLine, arguments)) {
-    return false;
-  }
-  line = g_commandLine;
-  return true;
 }

@@ -1,5 +1,7 @@
-// The launcher's command-line steps, for its tests: zelk_main.cpp compiled
-// with its entry point renamed and an empty table.
+// Test support: the launcher's reading of its own command line, for the
+// end-to-end test that holds it against the C runtime's argv. The launcher's
+// source is compiled into zelk_arguments_test_support.cpp with its entry
+// point renamed and an empty table; its unit tests are in zelk_main_test.cpp.
 #pragma once
 
 #include <string>
@@ -11,7 +13,3 @@ std::vector<std::wstring> ZelkArguments(const std::wstring& line);
 
 // What follows the first `count` arguments of `line` and their blanks.
 std::wstring ZelkTail(const std::wstring& line, int count);
-
-// The command line zelk gives the program at `path` for `tail`; false when
-// it refuses to start it.
-bool ZelkCommandLine(const std::wstring& path, const std::wstring& tail, std::wstring& line);
