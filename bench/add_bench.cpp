@@ -24,7 +24,7 @@ double Now() {
   LARGE_INTEGER frequency, counter;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&counter);
-  return 1000.0 * counter.QuadPart / frequency.QuadPart;
+  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 double Median(std::vector<double> values) {
@@ -34,9 +34,10 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-extern "C" bool __real__Z15RebuildLauncherv();
+// The names the linker's --wrap gives the real function and its stand-in.
+extern "C" bool __real__Z15RebuildLauncherv();  // NOLINT(bugprone-reserved-identifier)
 
-extern "C" bool __wrap__Z15RebuildLauncherv() {
+extern "C" bool __wrap__Z15RebuildLauncherv() {  // NOLINT(bugprone-reserved-identifier)
   const double start = Now();
   const bool built = __real__Z15RebuildLauncherv();
   g_compileMs = Now() - start;

@@ -36,7 +36,8 @@ int wmain() {
     QueryPerformanceCounter(&start);
     name = MakeEntryName(L"C:\\tools\\app.exe", L"app", mapFile);
     QueryPerformanceCounter(&end);
-    ms.push_back(1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart);
+    ms.push_back(1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                 static_cast<double>(frequency.QuadPart));
   }
   DeleteFileW(mapFile.c_str());
   std::sort(ms.begin(), ms.end());

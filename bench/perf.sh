@@ -34,26 +34,12 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
 fi
 
-# The product's zelk-plus; the bench's own programs are compiled directly.
-cmake --no-warn-unused-cli -S . -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target zelk-plus >/dev/null
-gxx="x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -Wall -Wextra -static -municode
-  -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -Icommon -Imanager -Itesting
-  -I$build/generated"
-# shellcheck disable=SC2086
-$gxx bench/perf_data.cpp manager/data_source.cpp manager/program_map.cpp common/utf8.cpp \
-  common/replace_file.cpp -o "$build/perf_data.exe"
-# shellcheck disable=SC2086
-$gxx bench/perf_driver.cpp -o "$build/perf_driver.exe"
-# shellcheck disable=SC2086
-$gxx testing/fake_gxx.cpp testing/unix_command.cpp common/utf8.cpp -o "$build/fake_gxx.exe"
+bench/build.sh "$build" zelk-plus perf_data perf_driver fake_gxx
 
 . testing/sandbox-session.sh
-enter_sandbox "$build/perf-sandbox" "$build/fake_gxx.exe"
+enter_sandbox "$build/perf-sandbox" "$build/testing/fake_gxx.exe"
 cp "$build/manager/zelk-plus.exe" launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
-wine "$build/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 </dev/null ||
+wine "$build/bench/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 </dev/null ||
   { cat "$sandbox/logs/perf_data.txt"; exit 1; }
 perf="$sandbox/drive_d/perf"
 
@@ -125,7 +111,7 @@ for n in 1 10000; do
   (cd "$launch/zelk-$n" && $compile)
 done
 echo "launcher and manager: $launcher_rounds and $manager_rounds rounds" >&2
-wine "$build/perf_driver.exe" "$launcher_rounds" "$manager_rounds" >"$perf/starts.csv" 2>&1 \
+wine "$build/bench/perf_driver.exe" "$launcher_rounds" "$manager_rounds" >"$perf/starts.csv" 2>&1 \
   </dev/null || { cat "$perf/starts.csv" "$perf/out.txt"; exit 1; }
 
 mkdir -p "$results"

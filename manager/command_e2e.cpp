@@ -25,8 +25,7 @@ std::wstring CompilerLogPath() {
 
 void ResetCommandTest() {
   ResetBaseDir();
-  std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(kProgramDir), ignored);
+  ClearFolder(kProgramDir);
   std::filesystem::create_directories(std::filesystem::path(kProgramDir));
   ClearCompilerLog();
 }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when missing.
 set -eu
 packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales
-  clang-format clang-tidy cppcheck xvfb"
+  clang-format clang-tidy cppcheck shellcheck xvfb"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=""

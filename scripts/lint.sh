@@ -1,15 +1,23 @@
 #!/bin/sh
 # The house's style and static analysis, kept by tools: clang-format,
 # clang-tidy and cppcheck over our own sources, against the target's
-# mingw-w64 headers. Usage: scripts/lint.sh format|tidy|cppcheck [build-dir]
+# mingw-w64 headers, and shellcheck over our shell scripts.
+# Usage: scripts/lint.sh format|tidy|cppcheck|shellcheck [build-dir]
+#        scripts/lint.sh --fix   (formats the sources in place)
 set -eu
 cd "$(dirname "$0")/.."
-check=$1
+check=${1:-}
 build=${2:-build/mingw}
-folders="common manager installer launcher testing bench"
-sources=$(find $folders -name '*.cpp' -o -name '*.h' | sort)
+# Our source folders, as the positional parameters so that they stay words.
+set -- common manager installer launcher testing bench
+sources=$(find "$@" -name '*.cpp' -o -name '*.h' | sort)
 
 case "$check" in
+--fix)
+  # shellcheck disable=SC2086
+  clang-format -i $sources
+  echo "format: $(echo "$sources" | wc -l) files formatted"
+  ;;
 format)
   # shellcheck disable=SC2086
   clang-format --dry-run --Werror $sources
@@ -21,7 +29,7 @@ tidy)
   [ -d "$cxx" ] || cxx=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")/include/c++
   # Only our own files that the build compiles: GoogleTest is not ours.
   files=$(sed -n 's/^ *"file": "\(.*\)",*$/\1/p' "$build/compile_commands.json" |
-    grep -E "/($(echo $folders | tr ' ' '|'))/[^/]*\.cpp$" | sort -u)
+    grep -E "/($(echo "$@" | tr ' ' '|'))/[^/]*\.cpp$" | sort -u)
   echo "$files" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet \
     --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++ \
     --extra-arg=-isystem"$cxx" --extra-arg=-isystem"$cxx/x86_64-w64-mingw32" \
@@ -33,11 +41,21 @@ cppcheck)
   cppcheck --enable=warning,performance,portability --std=c++17 --quiet --error-exitcode=1 \
     --library=windows --library=googletest --suppress=missingIncludeSystem \
     -D_WIN32 -D_WIN64 -D__MINGW64__ -DUNICODE -D_UNICODE \
-    -Icommon -Imanager -Iinstaller -Ilauncher -Itesting -I"$build/generated" $folders
+    -Icommon -Imanager -Iinstaller -Ilauncher -Itesting -I"$build/generated" "$@"
   echo "cppcheck: clean"
   ;;
+shellcheck)
+  # Every script of ours: the *.sh files, and the others by their first line.
+  scripts=$(find .ci scripts testing bench -type f \( -name '*.sh' -o -name '*.in' -o -perm -u+x \) |
+    while read -r f; do
+      case "$f" in *.sh) echo "$f" ;; *) head -n 1 "$f" | grep -q '^#!/bin/sh' && echo "$f" ;; esac
+    done | sort)
+  # shellcheck disable=SC2086
+  shellcheck $scripts
+  echo "shellcheck: $(echo "$scripts" | wc -l) scripts clean"
+  ;;
 *)
-  echo "usage: scripts/lint.sh format|tidy|cppcheck [build-dir]" >&2
+  echo "usage: scripts/lint.sh format|tidy|cppcheck|shellcheck [build-dir] | --fix" >&2
   exit 2
   ;;
 esac

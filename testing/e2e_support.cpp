@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "base_dir.h"
 #include "utf8.h"
@@ -109,9 +111,61 @@ int RunProgram(const std::wstring& commandLine, const std::string& input, std::s
   return FinishProgram(program, output);
 }
 
-void RemoveBaseDir() {
+namespace {
+
+// Where cleared folders wait before they are deleted. Linux gives a new file
+// the inode number freed last, and Wine knows a file by that number, so a
+// program copied right after a delete could be taken for the one deleted,
+// which may have run a moment ago. Folders kept here hold their numbers
+// until several clears later.
+const wchar_t kTrashDir[] = L"D:\\zelk-test-trash";
+const int kTrashKept = 8;
+
+// Deletes a folder and everything in it; through the long form of the path,
+// because tests make folders deeper than MAX_PATH.
+void DeleteTree(const std::wstring& longPath) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((longPath + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = longPath + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(longPath.c_str());
+}
+
+}  // namespace
+
+void ClearFolder(const std::wstring& folder) {
   std::error_code ignored;
-  fs::remove_all(fs::path(kBaseDir), ignored);
+  if (!fs::exists(fs::path(folder), ignored)) return;
+  // Numbered in turn across test programs, which take turns on these folders.
+  std::vector<std::pair<int, fs::path>> kept;
+  int newest = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(kTrashDir), ignored)) {
+    kept.push_back({_wtoi(entry.path().filename().c_str()), entry.path()});
+    newest = std::max(newest, kept.back().first);
+  }
+  for (const auto& [number, path] : kept) {
+    if (number <= newest + 1 - kTrashKept) DeleteTree(L"\\\\?\\" + path.wstring());
+  }
+  fs::create_directories(fs::path(kTrashDir), ignored);
+  fs::rename(fs::path(folder), fs::path(kTrashDir) / std::to_wstring(newest + 1), ignored);
+  // A folder that cannot move, such as one holding an open file, goes at once.
+  if (fs::exists(fs::path(folder), ignored)) DeleteTree(L"\\\\?\\" + folder);
+}
+
+void RemoveBaseDir() {
+  ClearFolder(kBaseDir);
   ASSERT_FALSE(fs::exists(fs::path(kBaseDir)));
 }
 

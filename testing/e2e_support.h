@@ -43,6 +43,10 @@ std::string OutputSoFar(const RunningProgram& program);
 // Ends the program at once, as a crash would, then whatever it started.
 void KillProgram(RunningProgram& program);
 
+// Removes `folder` by moving it aside and deleting it some clears later, so
+// that the files made next never take over the file identities of its files.
+void ClearFolder(const std::wstring& folder);
+
 // The base directory emptied and holding the staged files: the programs and
 // the launcher sources, as after an install.
 void ResetBaseDir();

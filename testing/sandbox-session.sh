@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the demo and the benchmarks. enter_sandbox DIR [G++-STAND-IN]
 # makes a private Wine sandbox in DIR for the rest of the calling script,
 # stops it when the script exits, and exports its Wine environment; with a

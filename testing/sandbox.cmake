@@ -19,9 +19,8 @@ set_tests_properties(sandbox_install PROPERTIES FIXTURES_SETUP installed FIXTURE
 function(zelk_add_unit_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main zelk_test_files)
-  target_compile_options(${name} PRIVATE ${ZELK_WARNINGS})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox LABELS unit)
 endfunction()
 
 # An end-to-end test: runs the installed programs in the one fixed base
@@ -29,5 +28,6 @@ endfunction()
 function(zelk_add_e2e_test name)
   zelk_add_unit_test(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE zelk_e2e_support)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "sandbox;installed" RESOURCE_LOCK base_dir)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "sandbox;installed" RESOURCE_LOCK base_dir
+                       LABELS e2e)
 endfunction()
