@@ -7,7 +7,7 @@
 #include "base_dir.h"
 #include "e2e_support.h"
 #include "fixed_values.h"
-#include "rebuild.h"
+#include "progress.h"
 #include "utf8.h"
 
 namespace {
