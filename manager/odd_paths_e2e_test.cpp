@@ -75,6 +75,7 @@ TEST(OddPathsTest, RegisteredListedStartedAndRemoved) {
   EXPECT_EQ(RunZelkPlus(L"--list", output), 0);
   EXPECT_EQ(output, ManagerList(map));
   std::vector<int> nameColumns;
+  nameColumns.reserve(programs.size());
   for (const OddProgram& program : programs) nameColumns.push_back(program.nameColumns);
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
   EXPECT_EQ(output, LauncherList(map, nameColumns));

@@ -19,6 +19,7 @@ std::string LauncherList(const ProgramMap& map, const std::vector<int>& nameColu
 
 std::string LauncherList(const ProgramMap& map) {
   std::vector<int> nameColumns;
+  nameColumns.reserve(map.size());
   for (const ProgramEntry& entry : map) nameColumns.push_back(static_cast<int>(entry.name.size()));
   return LauncherList(map, nameColumns);
 }
