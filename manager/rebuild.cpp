@@ -17,8 +17,9 @@ namespace {
 // command out; /e:on and /v:off read the chain the same way whatever the
 // registry says.
 const wchar_t kCommandTemplate[] =
-    L"\"%ls\" /d /e:on /v:off /c \"set "
-    L"TMP=" ZELK_COMPILER_TMP_W L"&& set TEMP=" ZELK_COMPILER_TMP_W L"&& cd /d %ls&& \"%ls\" %ls\"";
+    L"\"%ls\" /d /e:on /v:off /c \"set TMP=" ZELK_COMPILER_TMP_W L"&& set TEMP=" ZELK_COMPILER_TMP_W
+    L"&& cd /d %ls"
+    L"&& \"%ls\" %ls\"";
 const size_t kCommandSize = 2048;
 const DWORD kCompileWaitMs = 60000;
 
