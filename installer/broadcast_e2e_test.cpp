@@ -10,7 +10,7 @@
 
 #include "base_dir.h"
 #include "e2e_support.h"
-#include "zelk_path_e2e_support.h"
+#include "zelk_path_test_support.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "absolute_path.h"
 #include "execution_policy.h"
 #include "profile.h"
 #include "user_path.h"
@@ -17,22 +18,6 @@ bool IsDirectory(const std::wstring& path) {
 }
 
 }  // namespace
-
-std::wstring AbsolutePath(const std::wstring& path) {
-  if (path.empty()) return path;
-  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  while (size != 0) {
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-    if (length == 0) break;
-    if (length < size) {
-      full.resize(length);
-      return full;
-    }
-    size = length;
-  }
-  return path;
-}
 
 int RunInstallation(const std::wstring& target) {
   printf("\n=== Zelk-Path 安装 ===\n\n");

@@ -10,7 +10,3 @@
 // `target` as the user typed it; returns the exit code (1 when it is not an
 // existing directory, or when the Path value would read it as another one).
 int RunInstallation(const std::wstring& target);
-
-// `path` made absolute against the current directory; unchanged when that
-// cannot be done.
-std::wstring AbsolutePath(const std::wstring& path);

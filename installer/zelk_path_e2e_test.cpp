@@ -9,10 +9,10 @@
 
 #include "base_dir.h"
 #include "e2e_support.h"
-#include "expected_lines.h"
+#include "expected_install_lines.h"
 #include "unix_command.h"
 #include "utf8.h"
-#include "zelk_path_e2e_support.h"
+#include "zelk_path_test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "absolute_path.h"
 #include "commands.h"
 #include "data_source.h"
 #include "long_path.h"
 #include "manager_paths.h"
 #include "naming.h"
 #include "program_map.h"
+#include "progress.h"
 #include "rebuild.h"
 #include "utf8.h"
 
@@ -30,22 +32,6 @@ std::wstring CustomName(const std::vector<std::wstring>& options) {
 
 bool HasExeSuffix(const std::wstring& path) {
   return path.size() > 4 && _wcsicmp(path.c_str() + path.size() - 4, L".exe") == 0;
-}
-
-// Sized from the system's answer: long-path aware, so no 260-character cut.
-std::wstring FullPath(const std::wstring& path) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), &buffer[0], nullptr);
-    if (length == 0) return path;
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      return buffer;
-    }
-    // Too small: the answer is the size needed, terminating NUL included.
-    buffer.resize(length);
-  }
 }
 
 // Missing or zero-length is the state before the first registration. A
@@ -74,7 +60,7 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
     printf("名称含有无效字符: %s\n", ToUtf8(customName).c_str());
     return 1;
   }
-  const std::wstring path = FullPath(exePath);
+  const std::wstring path = AbsolutePath(exePath);
   // A long path is checked in the form that reaches it whatever the
   // machine's long-path setting.
   const std::wstring checked = path.size() < 260 ? exePath : ExtendedLengthPath(path);
@@ -128,8 +114,7 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
     printf("\n");
   } else {
     printf("\n警告: zelk.exe 编译失败，请手动执行。\n");
-    printf(
-        "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
+    printf("命令: g++ %s\n", ToUtf8(kCompileArguments).c_str());
   }
   printf("\n现在可以用 zelk %s 启动!\n", nameText.c_str());
   return 0;

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-void PrintUsage();
-
 // Lists the registered programs in map order.
 int RunListCommand();
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "base_dir.h"
-#include "command_e2e.h"
+#include "command_test_support.h"
 #include "console.h"
 #include "e2e_support.h"
 #include "unix_command.h"

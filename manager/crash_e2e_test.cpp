@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "command_e2e.h"
+#include "command_test_support.h"
 #include "data_source.h"
 #include "e2e_support.h"
 #include "manager_paths.h"

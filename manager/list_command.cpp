@@ -6,19 +6,6 @@
 #include "program_map.h"
 #include "utf8.h"
 
-void PrintUsage() {
-  printf("\nZelk-Plus - zelk 启动器管理工具\n\n");
-  printf("用法:\n");
-  printf("  zelk-plus <exe路径>              添加 exe（自动命名）\n");
-  printf("  zelk-plus <exe路径> --name <名>  添加 exe（自定义名称）\n");
-  printf("  zelk-plus --list                 列出所有已注册程序\n");
-  printf("  zelk-plus --remove <名称>        移除已注册程序\n");
-  printf("  zelk-plus --help                 显示帮助\n\n");
-  printf("示例:\n");
-  printf("  zelk-plus D:\\tools\\myapp.exe\n");
-  printf("  zelk-plus D:\\tools\\myapp.exe --name myapp\n");
-}
-
 int RunListCommand() {
   ProgramMap map;
   if (!LoadProgramMap(kMapFile, map)) {

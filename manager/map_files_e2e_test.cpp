@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base_dir.h"
-#include "command_e2e.h"
+#include "command_test_support.h"
 #include "data_source.h"
 #include "e2e_support.h"
 #include "manager_paths.h"

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "manager_paths.h"
 #include "program_map.h"
 
 // Never empty, no leading, trailing or doubled "-", no separator character.
@@ -14,7 +13,7 @@ std::wstring SanitizeName(const std::wstring& text);
 // empty, else from the file name with a parent-folder prefix on a clash; a
 // numeric suffix makes it unique. Reads `mapFile`, never writes it.
 std::wstring MakeEntryName(const std::wstring& fullPath, const std::wstring& customName,
-                           const std::wstring& mapFile = kMapFile);
+                           const std::wstring& mapFile);
 
 // The same against a map the caller has loaded already; null stands for a map
 // file that could not be read, which skips the clash checks.

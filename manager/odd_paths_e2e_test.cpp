@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "command_e2e.h"
+#include "command_test_support.h"
 #include "e2e_support.h"
+#include "launcher_list.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "utf8.h"
@@ -73,13 +74,11 @@ TEST(OddPathsTest, RegisteredListedStartedAndRemoved) {
   std::string output;
   EXPECT_EQ(RunZelkPlus(L"--list", output), 0);
   EXPECT_EQ(output, ManagerList(map));
-  std::string listing = "\n已注册 3 个程序:\n\n";
-  for (const OddProgram& program : programs) {
-    listing += "  " + program.name + std::string(12 - program.nameColumns + 2, ' ') +
-               ToUtf8(program.path) + "\n";
-  }
+  std::vector<int> nameColumns;
+  nameColumns.reserve(programs.size());
+  for (const OddProgram& program : programs) nameColumns.push_back(program.nameColumns);
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
-  EXPECT_EQ(output, Crlf(listing));
+  EXPECT_EQ(output, LauncherList(map, nameColumns));
 
   // Each starts in the current folder and gets the arguments as typed.
   const std::wstring typed = L" \"a b\" 100% ^ ! 'q' (x) & \U0001F600 工具";

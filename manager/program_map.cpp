@@ -96,6 +96,8 @@ bool ScanProgramMap(const std::string& text, ProgramMap& map, bool& whole) {
     return at < end ? at : std::string::npos;
   };
 
+  // Each "or it is the body's last byte" stop is the scan rule as written;
+  // the search that follows would find nothing and stop the scan as well.
   std::string scratch;
   size_t pos = open + 1;
   while (pos < end) {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "console.h"
-#include "rebuild.h"
+#include "progress.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "rebuild.h"
+#include "progress.h"
 
 namespace {
 

@@ -18,8 +18,8 @@ namespace {
 // registry says.
 const wchar_t kCommandTemplate[] =
     L"\"%ls\" /d /e:on /v:off /c \"set TMP=" ZELK_COMPILER_TMP_W L"&& set TEMP=" ZELK_COMPILER_TMP_W
-    L"&& cd /d %ls&& \"%ls\" -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole "
-    L"-O2 -s\"";
+    L"&& cd /d %ls"
+    L"&& \"%ls\" %ls\"";
 const size_t kCommandSize = 2048;
 const DWORD kCompileWaitMs = 60000;
 
@@ -56,7 +56,7 @@ bool RunCompiler(std::wstring& command) {
 std::wstring CompileCommandLine(const std::wstring& interpreter) {
   wchar_t command[kCommandSize];
   if (swprintf(command, kCommandSize, kCommandTemplate, interpreter.c_str(), ZELK_BASE_DIR_W,
-               ZELK_GXX_W) < 0)
+               ZELK_GXX_W, kCompileArguments) < 0)
     return std::wstring();
   return command;
 }

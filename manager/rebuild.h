@@ -1,8 +1,12 @@
-// Rebuilding zelk.exe with g++ through cmd.exe, and the progress line the
-// add and remove commands draw around it.
+// Rebuilding zelk.exe with g++ through cmd.exe.
 #pragma once
 
 #include <string>
+
+// What g++ gets in the base directory; also what a user is told to run by
+// hand when the rebuild fails.
+inline constexpr wchar_t kCompileArguments[] =
+    L"-o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s";
 
 // True when the compile ended with exit code 0 within the wait and left a
 // zelk.exe that can be read. The old launcher is set aside meanwhile (see
@@ -12,13 +16,3 @@ bool RebuildLauncher();
 
 // The command line that runs the compile through `interpreter` (cmd.exe).
 std::wstring CompileCommandLine(const std::wstring& interpreter);
-
-// Draws the progress line for `current` of `total` with a UTF-8 `label`;
-// without escape sequences on a console that cannot show them.
-void ShowProgress(int current, int total, const char* label);
-
-// The bytes ShowProgress writes: no line feed, so the next line draws over it.
-std::string ProgressLine(int current, int total, const char* label);
-
-// The same bar without escape sequences, for a console that cannot show them.
-std::string ProgressLineWithoutEscapes(int current, int total, const char* label);

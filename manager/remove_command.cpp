@@ -8,6 +8,7 @@
 #include "data_source.h"
 #include "manager_paths.h"
 #include "program_map.h"
+#include "progress.h"
 #include "rebuild.h"
 #include "utf8.h"
 

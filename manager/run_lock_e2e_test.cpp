@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "command_e2e.h"
+#include "command_test_support.h"
+#include "data_source.h"
 #include "e2e_support.h"
+#include "launcher_list.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "run_lock.h"
@@ -39,10 +41,6 @@ ProgramMap SortedByName(ProgramMap map) {
   return map;
 }
 
-bool SameMaps(const ProgramMap& a, const ProgramMap& b) {
-  return FormatProgramMap(a) == FormatProgramMap(b);
-}
-
 class RunLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,6 +55,8 @@ class RunLockTest : public ::testing::Test {
   // test holds the lock until every run has said that it waits, so that all
   // of them then race for it at the same moment.
   void AddAtOnce(bool holdLock) {
+    // Forty real compiles taking turns would only show the compile again.
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"succeed");
     void* lock = holdLock ? AcquireRunLock() : nullptr;
     ASSERT_TRUE(lock || !holdLock);
     std::vector<RunningProgram> runs;
@@ -99,14 +99,12 @@ class RunLockTest : public ::testing::Test {
     for (int i = 1; i <= kRuns; ++i) expected.push_back({ProgramName(i), ProgramPath(i)});
     ProgramMap map;
     ASSERT_TRUE(LoadProgramMap(kMapFile, map));
-    EXPECT_TRUE(SameMaps(SortedByName(map), expected)) << ReadFileBytes(kMapFile);
+    EXPECT_EQ(FormatProgramMap(SortedByName(map)), FormatProgramMap(expected));
     const std::string calls = CompilerLog();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), kRuns) << "one compile per add";
 
     // The last rebuild had the whole map.
-    std::string output;
-    EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
-    EXPECT_EQ(output, LauncherList(map));
+    EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource(map));
   }
 };
 

@@ -11,8 +11,9 @@
 #include <string>
 
 #include "base_dir.h"
-#include "command_e2e.h"
+#include "command_test_support.h"
 #include "e2e_support.h"
+#include "launcher_list.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "utf8.h"

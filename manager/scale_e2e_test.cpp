@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "command_e2e.h"
+#include "command_test_support.h"
 #include "e2e_support.h"
+#include "launcher_list.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "utf8.h"

@@ -7,7 +7,9 @@
 // there makes the link fail as it does on Windows. ZELK_FAKE_GXX=fail makes
 // it fail at once; ZELK_FAKE_GXX=sleep:N makes it wait N seconds first, to
 // outlast a caller's wait; ZELK_FAKE_GXX=vanish deletes the output after a
-// successful link, as an antivirus quarantining it would, and returns 0.
+// successful link, as an antivirus quarantining it would, and returns 0;
+// ZELK_FAKE_GXX=succeed writes a tiny stand-in output at once, the same way,
+// and returns 0, for tests that need many rebuilds but not their launcher.
 #include <windows.h>
 
 #include <cstdio>
@@ -97,6 +99,13 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = Variable(L"ZELK_FAKE_GXX");
   if (mode == L"fail") return 1;
   if (mode.rfind(L"sleep:", 0) == 0) Sleep(static_cast<DWORD>(_wtoi(mode.c_str() + 6)) * 1000);
+
+  if (mode == L"succeed") {
+    for (int i = 1; i + 1 < argc; ++i) {
+      if (wcscmp(argv[i], L"-o") == 0) return WriteOutput(argv[i + 1], "MZ stand-in\r\n") ? 0 : 1;
+    }
+    return 0;
+  }
 
   // The real compiler links into a temporary file; its bytes then go to the
   // named output the Windows way.

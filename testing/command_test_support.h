@@ -1,6 +1,6 @@
-// Shared pieces of the add and remove end-to-end tests: the sandbox's g++
-// and its call log, a cmd.exe that can be taken away, files held open the
-// way another process would hold them, and the expected progress lines.
+// Shared pieces of zelk-plus's end-to-end tests: the sandbox's g++ and its
+// call log, a cmd.exe that can be taken away, files held open the way another
+// process would hold them, and the expected output of the commands.
 #pragma once
 
 #include <windows.h>
@@ -51,10 +51,6 @@ inline const std::string kWaitLine = "正在等待另一个 zelk-plus 完成...\
 
 // What zelk-plus --list prints for `map`, closing prompt included.
 std::string ManagerList(const ProgramMap& map);
-
-// What zelk with no argument prints for `map`, whose names take one column
-// per character.
-std::string LauncherList(const ProgramMap& map);
 
 // The whole output of an add, or of a remove, that rebuilt the launcher.
 std::string CompletedAdd(const std::string& name, const std::wstring& path);

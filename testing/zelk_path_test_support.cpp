@@ -1,4 +1,4 @@
-#include "zelk_path_e2e_support.h"
+#include "zelk_path_test_support.h"
 
 #include <shlobj.h>
 

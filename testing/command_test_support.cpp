@@ -1,14 +1,13 @@
-#include "command_e2e.h"
+#include "command_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "base_dir.h"
 #include "e2e_support.h"
 #include "fixed_values.h"
-#include "rebuild.h"
+#include "progress.h"
 #include "utf8.h"
 
 namespace {
@@ -94,16 +93,4 @@ std::string ManagerList(const ProgramMap& map) {
     text += "  " + ToUtf8(entry.name) + "\n    -> " + ToUtf8(entry.path) + "\n";
   }
   return Crlf(text) + kClosingPrompt;
-}
-
-std::string LauncherList(const ProgramMap& map) {
-  size_t width = 0;
-  for (const ProgramEntry& entry : map) width = std::max(width, entry.name.size());
-  std::string text = "\n已注册 " + std::to_string(map.size()) + " 个程序:\n\n";
-  if (map.empty()) text += "  用 zelk-plus <exe路径> 添加程序。\n";
-  for (const ProgramEntry& entry : map) {
-    text += "  " + ToUtf8(entry.name) + std::string(width - entry.name.size() + 2, ' ') +
-            ToUtf8(entry.path) + "\n";
-  }
-  return Crlf(text);
 }
