@@ -12,6 +12,7 @@
 #include "base_dir.h"
 #include "data_source.h"
 #include "e2e_support.h"
+#include "launcher_list.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "rebuild.h"
@@ -479,25 +480,18 @@ TEST(LauncherBuildTest, GeneratedTableListsExactlyItsStrings) {
   const int kEntries = 3000;
   ProgramMap map;
   std::vector<int> widths;
-  int nameWidth = 0;
   for (int i = 0; i < kEntries; ++i) {
     int width = 0;
     int pathWidth = 0;
     const std::wstring name = RandomText(random, 8, width);
     map.push_back({name, RandomText(random, 12, pathWidth)});
     widths.push_back(width);
-    if (width > nameWidth) nameWidth = width;
   }
   BuildLauncher(map);
 
-  std::string expected = "\n已注册 " + std::to_string(kEntries) + " 个程序:\n\n";
-  for (int i = 0; i < kEntries; ++i) {
-    expected += "  " + ToUtf8(map[i].name) + std::string(nameWidth - widths[i] + 2, ' ') +
-                ToUtf8(map[i].path) + "\n";
-  }
   std::string output;
   EXPECT_EQ(RunZelk(L"", output), 0);
-  const std::string want = Crlf(expected);
+  const std::string want = LauncherList(map, widths);
   size_t differs = 0;
   while (differs < output.size() && differs < want.size() && output[differs] == want[differs]) {
     ++differs;
@@ -511,7 +505,7 @@ TEST(LauncherBuildTest, EmptyTable) {
   BuildLauncher(ProgramMap());
   std::string output;
   EXPECT_EQ(RunZelk(L"", output), 0);
-  EXPECT_EQ(output, Crlf("\n已注册 0 个程序:\n\n  用 zelk-plus <exe路径> 添加程序。\n"));
+  EXPECT_EQ(output, LauncherList(ProgramMap()));
   EXPECT_EQ(RunZelk(L" x", output), 1);
   EXPECT_EQ(output, Crlf("未找到程序: x\n输入 zelk 查看所有程序。\n"));
 }

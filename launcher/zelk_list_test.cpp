@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base_dir.h"
 #include "data_source.h"
 #include "e2e_support.h"
+#include "launcher_list.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "rebuild.h"
-#include "utf8.h"
 
 namespace {
 
@@ -38,14 +39,11 @@ TEST(LauncherListTest, PathsLineUpAfterWideNarrowAndZeroWidthCharacters) {
   DeleteFileW((std::wstring(kBaseDir) + L"\\zelk.exe").c_str());
   ASSERT_TRUE(RebuildLauncher()) << "the launcher does not compile";
 
-  std::string expected = "\n已注册 8 个程序:\n\n";
-  for (const Row& row : rows) {
-    expected += "  " + ToUtf8(row.name) + std::string(8 - row.width + 2, ' ') + "D:\\p\\" +
-                ToUtf8(row.name) + "\n";
-  }
+  std::vector<int> widths;
+  for (const Row& row : rows) widths.push_back(row.width);
   std::string output;
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", output), 0);
-  EXPECT_EQ(output, Crlf(expected));
+  EXPECT_EQ(output, LauncherList(map, widths));
 }
 
 }  // namespace
