@@ -13,6 +13,13 @@
 #define ZELK_MAIN_SOURCE
 #include "zelk_data.h"
 
+// The launcher's own code at -O1: the rebuild's -O2 costs it a tenth of a
+// second of every add and remove, and buys nothing a user could see in a
+// program that mostly waits for the one it starts.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O1")
+#endif
+
 // ========================================================================
 // Win32 declarations
 // ========================================================================
