@@ -13,6 +13,13 @@
 #define ZELK_MAIN_SOURCE
 #include "zelk_data.h"
 
+// The launcher's own code at -O1: the rebuild's -O2 costs it a tenth of a
+// second of every add and remove, and buys nothing a user could see in a
+// program that mostly waits for the one it starts.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O1")
+#endif
+
 // ========================================================================
 // Win32 declarations
 // ========================================================================
@@ -388,17 +395,17 @@ int DisplayWidth(const wchar_t* text) {
 }
 
 // Two columns, name and path, the paths lined up.
-void PrintProgramTable(const std::vector<const ExeEntry*>& entries) {
+void PrintProgramTable(const ExeEntry* const* entries, int count) {
   int nameWidth = 0;
-  for (const ExeEntry* entry : entries) {
-    const int width = DisplayWidth(entry->name);
+  for (int i = 0; i < count; ++i) {
+    const int width = DisplayWidth(entries[i]->name);
     if (width > nameWidth) nameWidth = width;
   }
-  for (const ExeEntry* entry : entries) {
+  for (int i = 0; i < count; ++i) {
     printf("  ");
-    PrintWide(entry->name);
-    printf("%*s", nameWidth - DisplayWidth(entry->name) + 2, "");
-    PrintWide(entry->path);
+    PrintWide(entries[i]->name);
+    printf("%*s", nameWidth - DisplayWidth(entries[i]->name) + 2, "");
+    PrintWide(entries[i]->path);
     printf("\n");
   }
 }
@@ -1077,7 +1084,8 @@ int ListPrograms() {
   printf("\n已注册 %d 个程序:\n\n", g_exeCount);
   if (g_exeCount == 0) printf("  用 zelk-plus <exe路径> 添加程序。\n");
   // The empty text matches every entry, in table order.
-  PrintProgramTable(FuzzyFind(L""));
+  const std::vector<const ExeEntry*> all = FuzzyFind(L"");
+  PrintProgramTable(all.data(), static_cast<int>(all.size()));
   return 0;
 }
 
@@ -1088,28 +1096,33 @@ const wchar_t* FindProgram(const wchar_t* name, bool announce) {
   const wchar_t* path = FindExe(name);
   if (path) return path;
   // An empty text would match every name.
-  const std::vector<const ExeEntry*> found =
-      name[0] ? FuzzyFind(name) : std::vector<const ExeEntry*>();
-  if (found.empty()) {
+  if (!name[0]) {
     PrintNoMatch(name);
     return nullptr;
   }
-  if (found.size() > 1) {
+  const std::vector<const ExeEntry*> found = FuzzyFind(name);
+  const int count = static_cast<int>(found.size());
+  if (count == 0) {
+    PrintNoMatch(name);
+    return nullptr;
+  }
+  if (count > 1) {
     printf("\"");
     PrintWide(name);
-    printf("\" 匹配到 %d 个程序:\n\n", static_cast<int>(found.size()));
-    PrintProgramTable(found);
+    printf("\" 匹配到 %d 个程序:\n\n", count);
+    PrintProgramTable(found.data(), count);
     printf("\n请输入更完整的名称。\n");
     return nullptr;
   }
+  const ExeEntry* entry = found.data()[0];
   if (announce) {
     printf("匹配到: ");
-    PrintWide(found[0]->name);
+    PrintWide(entry->name);
     printf("\n  -> ");
-    PrintWide(found[0]->path);
+    PrintWide(entry->path);
     printf("\n");
   }
-  return found[0]->path;
+  return entry->path;
 }
 
 int Run(int argc, wchar_t** argv) {
