@@ -2,12 +2,13 @@
 
 namespace {
 
-// Wine's loader places the shared user data page at a fixed address in each
-// new process; now and then (about one start in 5,000 with many at once) the
-// kernel's address-space randomisation has put a mapping there first, the
-// child ends with "failed to map the shared user data" before it reports to
-// the wineserver, and CreateProcessW fails with ERROR_INTERNAL_ERROR. No code
-// of the child has run then, so starting it again is safe.
+// Wine maps the shared user data page at 0x7ffe0000 in each new process.
+// Without Wine's preloader to reserve that range, the kernel may have put the
+// loader's heap there first: it starts at a random place up to 1 GiB above
+// the loader at 0x7d000000. Then the child ends with "failed to map the
+// shared user data" before it reports to the wineserver, and CreateProcessW
+// fails with ERROR_INTERNAL_ERROR; about one start in 5,000. None of the
+// child's code has run, so starting it again is safe.
 const int kStartAttempts = 3;
 
 }  // namespace
