@@ -101,6 +101,7 @@ int wmain(int argc, wchar_t** argv) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::vector<std::thread> workers;
+  workers.reserve(atOnce);
   for (int t = 0; t < atOnce; ++t) workers.emplace_back(Worker, starts, std::wstring(self), folder);
   for (std::thread& worker : workers) worker.join();
   int failed = 0;
