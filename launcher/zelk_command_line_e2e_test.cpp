@@ -14,6 +14,7 @@
 #include "data_source.h"
 #include "e2e_support.h"
 #include "manager_paths.h"
+#include "process_start.h"
 #include "program_map.h"
 #include "rebuild.h"
 #include "utf8.h"
@@ -104,16 +105,14 @@ void RunAll(std::vector<ProgramRun>& runs) {
       ProgramRun& run = runs[i];
       DeleteFileW(run.out.c_str());
       std::wstring environment = EnvironmentWith(run.out);
-      std::wstring line = run.line;
       STARTUPINFOW startup = {};
       startup.cb = sizeof(startup);
       startup.dwFlags = STARTF_USESTDHANDLES;
       startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
       PROCESS_INFORMATION process = {};
-      if (!CreateProcessW(run.program, &line[0], nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, &environment[0], nullptr,
-                          &startup, &process)) {
-        ADD_FAILURE() << "cannot start " << ToUtf8(line) << ", error " << GetLastError();
+      if (!StartChildProcess(run.program, run.line, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                             &environment[0], startup, process)) {
+        ADD_FAILURE() << "cannot start " << ToUtf8(run.line) << ", error " << GetLastError();
         processes.push_back(nullptr);
         continue;
       }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base_dir.h"
+#include "process_start.h"
 #include "utf8.h"
 
 namespace fs = std::filesystem;
@@ -39,10 +40,8 @@ RunningProgram Start(const std::wstring& commandLine, const std::string& input, 
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process = {};
-  std::wstring mutableLine = commandLine;
-  const BOOL started =
-      CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, TRUE, inJob ? CREATE_SUSPENDED : 0,
-                     nullptr, nullptr, &startup, &process);
+  const BOOL started = StartChildProcess(nullptr, commandLine, inJob ? CREATE_SUSPENDED : 0,
+                                         nullptr, startup, process);
   CloseHandle(in);
   CloseHandle(out);
   CloseHandle(err);

@@ -1,0 +1,13 @@
+// Starting a test's child process, with the handles it inherits, as
+// CreateProcessW does; tried again, a few times, only where Wine loses the
+// new process before it runs any of its code.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// CreateProcessW with inherited handles and the caller's current folder;
+// returns its result, GetLastError() holds the last failure.
+BOOL StartChildProcess(const wchar_t* application, const std::wstring& commandLine, DWORD flags,
+                       void* environment, STARTUPINFOW& startup, PROCESS_INFORMATION& process);
