@@ -47,7 +47,8 @@ setup)
   rm -rf "$sandbox"
   mkdir -p "$sandbox/home" "$sandbox/drive_d" "$sandbox/logs"
   start_display
-  wineboot -i >"$sandbox/logs/wineboot.log" 2>&1 </dev/null
+  # Without address-space randomisation, for the reason wine-run gives.
+  setarch "$(uname -m)" -R wineboot -i >"$sandbox/logs/wineboot.log" 2>&1 </dev/null
   wineserver -w
   ln -s ../../drive_d "$WINEPREFIX/dosdevices/d:"
   # A fresh prefix links the shell folders into HOME; give Documents a real folder.
