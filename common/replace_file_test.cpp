@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "close_later.h"
 #include "test_files.h"
 
 namespace {
@@ -27,18 +28,6 @@ std::set<std::wstring> NamesBeside(const std::wstring& path) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return names;
-}
-
-struct Release {
-  HANDLE file;
-  DWORD afterMs;
-};
-
-DWORD WINAPI ReleaseLater(void* argument) {
-  const Release* release = static_cast<const Release*>(argument);
-  Sleep(release->afterMs);
-  CloseHandle(release->file);
-  return 0;
 }
 
 // A process that has ended, still known by its handle as a killed run is to
@@ -95,11 +84,10 @@ TEST(ReplaceFileTest, HoldOfAMomentDelaysTheSave) {
   const std::wstring path = TestDir() + L"\\held.txt";
   for (DWORD shareMode : {static_cast<DWORD>(FILE_SHARE_READ), static_cast<DWORD>(0)}) {
     ASSERT_TRUE(WriteFileReplacing(path, "old"));
-    Release release = {
-        CreateFileW(path.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING, 0, nullptr),
-        200};
-    ASSERT_NE(release.file, INVALID_HANDLE_VALUE);
-    HANDLE thread = CreateThread(nullptr, 0, ReleaseLater, &release, 0, nullptr);
+    HANDLE held =
+        CreateFileW(path.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HANDLE thread = CloseLater(held, 200);
     ASSERT_NE(thread, nullptr);
     EXPECT_TRUE(WriteFileReplacing(path, "new")) << "share mode " << shareMode;
     WaitForSingleObject(thread, INFINITE);

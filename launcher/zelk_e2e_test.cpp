@@ -88,16 +88,6 @@ std::vector<DWORD> WaitForPids(size_t count) {
   return pids;
 }
 
-// Whether the process ends within `milliseconds`; one still running is ended.
-bool EndsWithin(DWORD pid, DWORD milliseconds) {
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
-  if (!process) return true;
-  const bool ended = WaitForSingleObject(process, milliseconds) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process, 1);
-  CloseHandle(process);
-  return ended;
-}
-
 // zelk started without waiting for it, its output thrown away.
 PROCESS_INFORMATION StartZelk(const std::wstring& arguments) {
   std::wstring commandLine = InBaseDir(L"zelk.exe") + arguments;

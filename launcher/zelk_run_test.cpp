@@ -82,16 +82,6 @@ std::vector<DWORD> WaitForPids(size_t count, HANDLE zelk) {
   return pids;
 }
 
-// Whether the process ends within `milliseconds`; one still running is ended.
-bool EndsWithin(DWORD pid, DWORD milliseconds) {
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
-  if (!process) return true;
-  const bool ended = WaitForSingleObject(process, milliseconds) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(process, 1);
-  CloseHandle(process);
-  return ended;
-}
-
 DWORD ExitCode(HANDLE process) {
   DWORD code = 0;
   GetExitCodeProcess(process, &code);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "close_later.h"
 #include "test_files.h"
 
 namespace {
@@ -131,31 +132,14 @@ TEST(ProgramMapTest, FailedSaveKeepsTheOldMap) {
   EXPECT_EQ(ReadFileBytes(path), kWorkedExampleBytes);
 }
 
-namespace {
-
-struct Release {
-  HANDLE file;
-  DWORD afterMs;
-};
-
-DWORD WINAPI ReleaseLater(void* argument) {
-  const Release* release = static_cast<const Release*>(argument);
-  Sleep(release->afterMs);
-  CloseHandle(release->file);
-  return 0;
-}
-
-}  // namespace
-
 // A reader that meets the map held for a moment, as at the instant another
 // program replaces it, tries again instead of failing.
 TEST(ProgramMapTest, LoadWaitsForAHoldOfAMoment) {
   const std::wstring path = TestFile(L"held.json");
   ASSERT_TRUE(SaveProgramMap(path, kWorkedExample));
-  Release release = {
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), 200};
-  ASSERT_NE(release.file, INVALID_HANDLE_VALUE);
-  HANDLE thread = CreateThread(nullptr, 0, ReleaseLater, &release, 0, nullptr);
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  HANDLE thread = CloseLater(held, 200);
   ASSERT_NE(thread, nullptr);
   ProgramMap loaded;
   EXPECT_TRUE(LoadProgramMap(path, loaded));

@@ -105,6 +105,15 @@ void KillProgram(RunningProgram& program) {
   if (program.job) TerminateJobObject(program.job, 99);
 }
 
+bool EndsWithin(DWORD pid, DWORD milliseconds) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+  if (!process) return true;
+  const bool ended = WaitForSingleObject(process, milliseconds) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process, 1);
+  CloseHandle(process);
+  return ended;
+}
+
 int RunProgram(const std::wstring& commandLine, const std::string& input, std::string& output) {
   RunningProgram program = Start(commandLine, input, false, false);
   return FinishProgram(program, output);

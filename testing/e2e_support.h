@@ -43,6 +43,10 @@ std::string OutputSoFar(const RunningProgram& program);
 // Ends the program at once, as a crash would, then whatever it started.
 void KillProgram(RunningProgram& program);
 
+// Whether the process `pid` ends within `milliseconds`; one still running
+// then is ended.
+bool EndsWithin(DWORD pid, DWORD milliseconds);
+
 // Removes `folder` by moving it aside and deleting it some clears later, so
 // that the files made next never take over the file identities of its files.
 void ClearFolder(const std::wstring& folder);
