@@ -15,10 +15,12 @@ base_unix=$base
 base='D:\desktop\系统工具\tovrik'
 cmake --install build/mingw --prefix "$base_unix" >/dev/null
 
-# Each run ends with the closing pause; a line on standard input answers it.
+# Output goes to a file, so each run prints its closing prompt without
+# waiting on it. Wine runs without address-space randomisation, for the
+# reason testing/wine-run.in gives.
 run() {
   printf '\n$ %s\n' "$*"
-  printf '\n' | wine "$@" >"$sandbox/out.txt" 2>&1 || true
+  setarch "$(uname -m)" -R wine "$@" >"$sandbox/out.txt" 2>&1 </dev/null || true
   cat "$sandbox/out.txt"
   echo
 }
