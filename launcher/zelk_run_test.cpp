@@ -44,16 +44,7 @@ ProgramMap RunMap() {
 // zelk started with `arguments` and the given standard handles, without
 // waiting for it.
 PROCESS_INFORMATION StartZelk(const std::wstring& arguments, HANDLE input, HANDLE output) {
-  std::wstring commandLine = InBaseDir(L"zelk.exe") + arguments;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process = {};
-  EXPECT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &process));
+  PROCESS_INFORMATION process = StartWithHandles(InBaseDir(L"zelk.exe") + arguments, input, output);
   CloseHandle(process.hThread);
   return process;
 }

@@ -54,16 +54,9 @@ void RunPaused(HANDLE output, const std::function<bool()>& paused,
   HANDLE writeEnd = nullptr;
   ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
   SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = readEnd;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process = {};
-  std::wstring line = InBaseDir(L"zelk-plus.exe") + L" -h";
-  ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &process));
+  PROCESS_INFORMATION process =
+      StartWithHandles(InBaseDir(L"zelk-plus.exe") + L" -h", readEnd, output);
+  ASSERT_TRUE(process.hProcess);
   CloseHandle(readEnd);
   for (int i = 0; i < 600 && !paused(); ++i) Sleep(50);
   EXPECT_TRUE(paused()) << "zelk-plus did not reach its closing pause";
@@ -161,16 +154,9 @@ TEST(ConsoleModeChild, DISABLED_CtrlCPutsTheConsoleBack) {
     HANDLE writeEnd = nullptr;
     ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
     SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
-    startup.hStdOutput = console;
-    startup.hStdError = console;
-    PROCESS_INFORMATION process = {};
-    std::wstring line = InBaseDir(L"zelk-plus.exe") + c.arguments;
-    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                               nullptr, &startup, &process));
+    PROCESS_INFORMATION process = StartWithHandles(InBaseDir(L"zelk-plus.exe") + c.arguments,
+                                                   readEnd, console, CREATE_SUSPENDED);
+    ASSERT_TRUE(process.hProcess);
     // The job takes the compiler left running, once the case is over.
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     EXPECT_TRUE(AssignProcessToJobObject(job, process.hProcess));
@@ -268,17 +254,10 @@ TEST(ConsoleModeTest, ClosingPauseWaitsOnlyForAConsole) {
     const std::wstring outPath = TempFile(L"out");
     HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = readEnd;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
-    PROCESS_INFORMATION process = {};
     std::wstring line = L"\"" + std::wstring(kBaseDir) + L"\\" + program;
     line.insert(line.find(L".exe") + 4, L"\"");
-    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &process));
+    PROCESS_INFORMATION process = StartWithHandles(line, readEnd, out);
+    ASSERT_TRUE(process.hProcess);
     CloseHandle(readEnd);
     CloseHandle(out);
     const bool ended = WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0;

@@ -105,6 +105,21 @@ void KillProgram(RunningProgram& program) {
   if (program.job) TerminateJobObject(program.job, 99);
 }
 
+PROCESS_INFORMATION StartWithHandles(const std::wstring& commandLine, HANDLE input, HANDLE output,
+                                     DWORD flags) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process = {};
+  if (!StartChildProcess(nullptr, commandLine, flags, nullptr, startup, process)) {
+    ADD_FAILURE() << "cannot start " << ToUtf8(commandLine) << ", error " << GetLastError();
+  }
+  return process;
+}
+
 bool EndsWithin(DWORD pid, DWORD milliseconds) {
   HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
   if (!process) return true;

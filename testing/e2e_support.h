@@ -43,6 +43,12 @@ std::string OutputSoFar(const RunningProgram& program);
 // Ends the program at once, as a crash would, then whatever it started.
 void KillProgram(RunningProgram& program);
 
+// `commandLine` started with these standard handles, which it inherits, and
+// CreateProcessW's `flags`; the caller closes both handles of the result. A
+// start that fails fails the current test and gives null handles.
+PROCESS_INFORMATION StartWithHandles(const std::wstring& commandLine, HANDLE input, HANDLE output,
+                                     DWORD flags = 0);
+
 // Whether the process `pid` ends within `milliseconds`; one still running
 // then is ended.
 bool EndsWithin(DWORD pid, DWORD milliseconds);
