@@ -342,7 +342,7 @@ ProfileResult AddProfileFunctions(bool scriptsBlocked) {
   std::wstring path;
   if (!GetProfilePath(path)) {
     printf("无法获取文档路径。\n");
-    return ProfileResult::kUnchanged;
+    return ProfileResult::kFailed;
   }
   std::string existing;
   const ReadResult read = ReadWholeFile(path, existing);
@@ -357,7 +357,7 @@ ProfileResult AddProfileFunctions(bool scriptsBlocked) {
   std::string addition;
   if (read == ReadResult::kUnreadable || !ProfileAddition(existing, GetACP(), addition)) {
     printf("无法读取 PowerShell profile。\n");
-    return ProfileResult::kUnchanged;
+    return ProfileResult::kFailed;
   }
   if (addition.empty()) {
     printf("PowerShell profile 已包含 zelk 函数。\n");

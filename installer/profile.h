@@ -10,7 +10,8 @@
 
 enum class ProfileResult {
   kWritten,     // the lines were added
-  kUnchanged,   // already there, or the profile could not be found or read
+  kUnchanged,   // both functions already there
+  kFailed,      // the profile could not be found or read
   kNotWritten,  // the lines were due but could not be written
   kNotCreated,  // no profile made, as PowerShell would not run it
 };

@@ -82,7 +82,7 @@ PathResult AddToUserPath(const std::wstring& directory) {
   if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
       ERROR_SUCCESS) {
     printf("无法打开注册表。\n");
-    return PathResult::kUnchanged;
+    return PathResult::kFailed;
   }
   std::wstring stored;
   DWORD type = REG_EXPAND_SZ;
@@ -90,7 +90,7 @@ PathResult AddToUserPath(const std::wstring& directory) {
   if (read == ReadResult::kUnreadable) {
     RegCloseKey(key);
     printf("无法读取用户 PATH。\n");
-    return PathResult::kUnchanged;
+    return PathResult::kFailed;
   }
   if (read == ReadResult::kMissing) {
     stored.clear();
@@ -112,7 +112,7 @@ PathResult AddToUserPath(const std::wstring& directory) {
   RegCloseKey(key);
   if (written != ERROR_SUCCESS) {
     printf("写入注册表失败。\n");
-    return PathResult::kUnchanged;
+    return PathResult::kFailed;
   }
   BroadcastEnvironmentChange();
   printf("已将 zelk 添加到用户 PATH: %s\n", shown.c_str());

@@ -8,7 +8,8 @@
 
 enum class PathResult {
   kAdded,      // the value was written
-  kUnchanged,  // already there, or the registry failed us: nothing written
+  kUnchanged,  // already on the inherited Path: nothing written
+  kFailed,     // the registry failed us: nothing written
   kRefused,    // Windows would read the directory as another one: nothing written
 };
 

@@ -310,7 +310,7 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
        CreatedLine(), kDone},
       {"UTF-16 LE of odd length, no white space completes it", true,
        kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", kNotHeld,
-       kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", cannotRead, kAlready},
+       kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", cannotRead, Closing::kIncomplete},
       {"UTF-32 LE with BOM", true, le32, kNotHeld, le32 + Utf32Bytes(kZelkWide + kPlusWide, false),
        CreatedLine(), kDone},
       {"UTF-32 BE without line feed", true, be32, kNotHeld,
@@ -331,9 +331,9 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
        kAlready},
       // Stands for a read-only file, which Wine running as root would write anyway.
       {"open elsewhere, no writer allowed", true, "Set-Alias ll ls\r\n", FILE_SHARE_READ,
-       "Set-Alias ll ls\r\n", cannotWrite, Closing::kNone},
+       "Set-Alias ll ls\r\n", cannotWrite, Closing::kIncomplete},
       {"open elsewhere, nobody allowed", true, "Set-Alias ll ls\r\n", 0, "Set-Alias ll ls\r\n",
-       cannotRead, kAlready},
+       cannotRead, Closing::kIncomplete},
   };
   const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
   for (const Case& c : cases) {
@@ -350,6 +350,35 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line, c.closing)) << c.state;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.after) << c.state;
+  }
+}
+
+TEST_F(ZelkPathTest, FailedStepWithNothingChangedIsNotCalledInstalled) {
+  const StoredValue dword = {true, REG_DWORD, std::string("\x01\x00\x00\x00", 4)};
+  const std::string profile = "# mine\r\n" + kZelkUtf8 + kPlusUtf8;
+  struct Case {
+    const char* why;
+    DWORD heldWithShare;
+    std::string profileLine;
+  };
+  const DWORD kNotHeld = 0xFFFFFFFF;
+  const Case cases[] = {
+      {"functions present", kNotHeld, kHasFunctions},
+      {"profile unreadable too", 0, "无法读取 PowerShell profile。\n"},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    WriteUserPathValue(dword);
+    fs::create_directories(fs::path(ProfileFolder()));
+    WriteFileBytes(ProfileFile(), profile);
+    HANDLE held = c.heldWithShare == kNotHeld ? INVALID_HANDLE_VALUE : HoldProfile(c.heldWithShare);
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.why;
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(output, InstallOutput("无法读取用户 PATH。\n", c.profileLine, Closing::kIncomplete))
+        << c.why;
+    EXPECT_EQ(ReadUserPathValue().data, dword.data) << c.why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), profile) << c.why;
   }
 }
 
@@ -382,7 +411,8 @@ TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
   };
   const Case cases[] = {
       {"no byte fits", "# " + std::string(596, 'x') + "\r\n", 1, false, Closing::kCompleted},
-      {"part of the lines fits", "# " + std::string(396, 'x') + "\r\n", 1, true, Closing::kNone},
+      {"part of the lines fits", "# " + std::string(396, 'x') + "\r\n", 1, true,
+       Closing::kIncomplete},
   };
   for (const Case& c : cases) {
     ResetUserState();
