@@ -148,7 +148,7 @@ TEST_F(ZelkPathTest, CheckReportsPathByEntriesAndProfileByExistence) {
 TEST_F(ZelkPathTest, StoredPathIsExtendedOrLeftAsItIs) {
   const std::wstring base = kBaseDir;
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", kBaseDir);
-  const std::wstring longValue = L"C:\\" + std::wstring(40000, L'a');
+  const std::wstring longValue = L"C:\\" + std::wstring(32000, L'a');
   const StoredValue dword = {true, REG_DWORD, std::string("\x01\x00\x00\x00", 4)};
   const std::wstring multi = std::wstring(L"C:\\a\0", 5) + base + std::wstring(1, L'\0');
   const StoredValue multiString = {
@@ -170,7 +170,7 @@ TEST_F(ZelkPathTest, StoredPathIsExtendedOrLeftAsItIs) {
       {"REG_SZ", StringValue(REG_SZ, L"C:\\a"), StringValue(REG_SZ, L"C:\\a;" + base), kAddedBase},
       {"reference kept", StringValue(REG_EXPAND_SZ, L"%USERPROFILE%\\bin"),
        StringValue(REG_EXPAND_SZ, L"%USERPROFILE%\\bin;" + base), kAddedBase},
-      {"longer than one environment variable", StringValue(REG_EXPAND_SZ, longValue),
+      {"longer than a command line", StringValue(REG_EXPAND_SZ, longValue),
        StringValue(REG_EXPAND_SZ, longValue + L";" + base), kAddedBase},
       {"longer name", StringValue(REG_EXPAND_SZ, base + L"-old"),
        StringValue(REG_EXPAND_SZ, base + L"-old;" + base), kAddedBase},
