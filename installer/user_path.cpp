@@ -10,8 +10,7 @@
 
 namespace {
 
-// Another program changing the value at each of our writes for this long is
-// not waited out.
+// Tries before giving up on a value that another program changes each time.
 const int kStoreAttempts = 5;
 
 enum class ReadResult { kFound, kMissing, kUnreadable };
@@ -97,6 +96,7 @@ StoreResult StoreExtendedPath(HKEY environment, const std::wstring& directory,
     const std::wstring value = ExtendedPathValue(stored, directory, expands);
     if (value != stored && !FitsEnvironmentVariable(value.size())) return StoreResult::kTooLong;
     if (beforeWrite) beforeWrite(environment);
+    // The registry has no compare-and-write; this leaves only a moment.
     std::wstring again;
     DWORD againType = REG_EXPAND_SZ;
     if (ReadStoredPath(environment, again, againType) != read ||
