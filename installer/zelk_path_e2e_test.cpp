@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "base_dir.h"
+#include "close_later.h"
 #include "e2e_support.h"
 #include "expected_install_lines.h"
 #include "unix_command.h"
@@ -380,6 +382,36 @@ TEST_F(ZelkPathTest, FailedStepWithNothingChangedIsNotCalledInstalled) {
     EXPECT_EQ(ReadUserPathValue().data, dword.data) << c.why;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), profile) << c.why;
   }
+}
+
+TEST_F(ZelkPathTest, TwoRunsAtOnceAddTheFunctionsOnce) {
+  const std::string before = "Set-Alias ll ls\r\n";
+  const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
+  SetInheritedPath(onPath.c_str());
+  fs::create_directories(fs::path(ProfileFolder()));
+  WriteFileBytes(ProfileFile(), before);
+  // A reader that lets no writer in stops both runs at the profile, so that
+  // they meet there when it lets go.
+  HANDLE reader = HoldProfile(FILE_SHARE_READ);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  RunningProgram runs[2];
+  for (RunningProgram& run : runs) run = StartProgram(InBaseDir(L"zelk-path.exe"), "\n", true);
+  for (RunningProgram& run : runs) ResumeProgram(run);
+  HANDLE closer = CloseLater(reader, 300);
+  ASSERT_NE(closer, nullptr);
+  std::multiset<std::string> outputs;
+  for (RunningProgram& run : runs) {
+    std::string output;
+    EXPECT_EQ(FinishProgram(run, output), 0);
+    outputs.insert(output);
+  }
+  WaitForSingleObject(closer, INFINITE);
+  CloseHandle(closer);
+  EXPECT_EQ(outputs, (std::multiset<std::string>{
+                         InstallOutput(kBaseOnPath, CreatedLine(), true),
+                         InstallOutput(kBaseOnPath, kHasFunctions, false),
+                     }));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), before + kZelkAscii + kPlusAscii);
 }
 
 // zelk-path run with files unable to grow past `blocks` of 512 bytes, as on a
