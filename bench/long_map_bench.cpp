@@ -5,8 +5,9 @@
 // compiler failing at once: its own work (the map read, the naming, both
 // files written) and its two fixed waits. zelk-plus --help stands for the
 // cost of starting the program. Each step is a CreateProcessW and a wait
-// from this one process; the median of the rounds is printed. Built and run
-// by bench/long_map.sh.
+// from this one process; the median and the fastest of the rounds are
+// printed, and the multiples are of the fastest, the run least disturbed by
+// the rest of a shared machine. Built and run by bench/long_map.sh.
 #include <windows.h>
 
 #include <algorithm>
@@ -84,22 +85,23 @@ double TimeRun(const std::wstring& commandLine) {
   return started && code == 0 ? elapsed : -1;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+struct Timing {
+  double median;
+  double fastest;
+};
 
-// The median of `rounds` runs, each after the map is written anew; -1 when
-// one fails.
-double TimeSteps(const ProgramMap& map, const std::wstring& commandLine, int rounds) {
+// `rounds` runs, each after the map is written anew; false when one fails.
+bool TimeSteps(const ProgramMap& map, const std::wstring& commandLine, int rounds, Timing& timing) {
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
-    if (!SaveProgramMap(kMapFile, map)) return -1;
+    if (!SaveProgramMap(kMapFile, map)) return false;
     const double ms = TimeRun(commandLine);
-    if (ms < 0) return -1;
+    if (ms < 0) return false;
     times.push_back(ms);
   }
-  return Median(times);
+  std::sort(times.begin(), times.end());
+  timing = {times[times.size() / 2], times.front()};
+  return true;
 }
 
 }  // namespace
@@ -113,23 +115,34 @@ int wmain(int argc, wchar_t** argv) {
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
   const std::wstring manager = L"\"" + std::wstring(kBaseDir) + L"\\zelk-plus.exe\"";
 
-  const double help = TimeSteps(ProgramMap(), manager + L" --help", rounds);
-  fprintf(stderr, "zelk-plus --help: %.0f ms (median of %d rounds)\n\n", help, rounds);
-  fprintf(stderr, "%8s %10s %8s %10s %8s\n", "entries", "--list ms", "x", "add ms", "x");
-  double lastList = 0, lastAdd = 0;
+  Timing help = {}, lastList = {}, lastAdd = {};
+  if (!TimeSteps(ProgramMap(), manager + L" --help", rounds, help)) {
+    fprintf(stderr, "failed: zelk-plus --help\n");
+    return 1;
+  }
+  fprintf(stderr, "zelk-plus --help: %.0f ms, fastest %.0f ms (%d rounds)\n\n", help.median,
+          help.fastest, rounds);
+  fprintf(stderr, "%8s %12s %8s %6s %12s %8s %6s\n", "entries", "--list ms", "fastest", "x",
+          "add ms", "fastest", "x");
   for (int size : kSizes) {
     const ProgramMap map = LongMap(size);
-    const double list = TimeSteps(map, manager + L" --list", rounds);
-    const double add = TimeSteps(map, manager + L" " + kNewProgram, rounds);
-    if (list < 0 || add < 0) {
+    Timing list, add;
+    if (!TimeSteps(map, manager + L" --list", rounds, list) ||
+        !TimeSteps(map, manager + L" " + kNewProgram, rounds, add)) {
       fprintf(stderr, "failed at %d entries\n", size);
       return 1;
     }
-    if (lastList == 0) {
-      fprintf(stderr, "%8d %10.0f %8s %10.0f %8s\n", size, list, "", add, "");
+    fprintf(stderr, "%8d %12.0f %8.0f ", size, list.median, list.fastest);
+    if (lastList.fastest > 0) {
+      fprintf(stderr, "%6.2f", list.fastest / lastList.fastest);
     } else {
-      fprintf(stderr, "%8d %10.0f %8.2f %10.0f %8.2f\n", size, list, list / lastList, add,
-              add / lastAdd);
+      fprintf(stderr, "%6s", "");
+    }
+    fprintf(stderr, " %12.0f %8.0f ", add.median, add.fastest);
+    if (lastAdd.fastest > 0) {
+      fprintf(stderr, "%6.2f\n", add.fastest / lastAdd.fastest);
+    } else {
+      fprintf(stderr, "%6s\n", "");
     }
     lastList = list;
     lastAdd = add;
