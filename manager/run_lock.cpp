@@ -14,6 +14,10 @@ namespace {
 // Twice the compile's limit of a minute: a holder still running then hangs.
 const DWORD kRunLockWaitMs = 2 * 60000;
 const DWORD kLockAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+// 64-bit FNV-1a: short, stable across builds, and enough to tell base
+// directories apart in a name.
+const unsigned long long kFnvOffsetBasis = 14695981039346656037ull;
+const unsigned long long kFnvPrime = 1099511628211ull;
 
 // The SID of the user this process runs as, in text; empty, with the
 // system's error, when the token cannot be read.
@@ -50,10 +54,10 @@ std::wstring CurrentUserSid() {
 std::wstring RunLockName() {
   const std::wstring sid = CurrentUserSid();
   if (sid.empty()) return L"";
-  unsigned long long hash = 14695981039346656037ull;
+  unsigned long long hash = kFnvOffsetBasis;
   for (const wchar_t* c = kBaseDir; *c; ++c) {
     const wchar_t folded = (*c >= L'a' && *c <= L'z') ? static_cast<wchar_t>(*c - 32) : *c;
-    hash = (hash ^ static_cast<unsigned long long>(folded)) * 1099511628211ull;
+    hash = (hash ^ static_cast<unsigned long long>(folded)) * kFnvPrime;
   }
   wchar_t hashText[17];
   swprintf_s(hashText, 17, L"%016llx", hash);
