@@ -193,43 +193,40 @@ TEST_F(AddCommandTest, EmptyMapFileIsAFirstRegistration) {
   ExpectStaleLauncher({{L"myapp", kApp}});
 }
 
-TEST_F(AddCommandTest, MapThatCannotBeWritten) {
+TEST_F(AddCommandTest, FileThatCannotBeWrittenStopsTheRun) {
+  const std::string other = "{\n    \"other\": \"C:\\\\other.exe\"\n}";
+  const std::string saved = FormatProgramMap({{L"myapp", kApp}});
+  const std::string atStart = Added("myapp", kApp) + Bar(0, "正在开始...");
   struct Case {
-    const char* map;
+    const wchar_t* held;
+    std::string map;  // before the run
     DWORD shareMode;
+    std::string output;
+    std::string mapAfter;
   };
   // A reader lets the map be read but not replaced; a holder that allows
-  // nobody blocks even the read, which an empty map does not need.
+  // nobody blocks even the read, which an empty map does not need, and keeps
+  // the data source from being written.
   const Case cases[] = {
-      {"{\n    \"other\": \"C:\\\\other.exe\"\n}", FILE_SHARE_READ},
-      {"", 0},
+      {kMapFile, other, FILE_SHARE_READ, atStart + Crlf("写入 JSON 失败。\n"), other},
+      {kMapFile, "", 0, atStart + Crlf("写入 JSON 失败。\n"), ""},
+      {kDataSourceFile, "", 0, atStart + Bar(1, "JSON 已更新") + Crlf("写入 CPP 数据文件失败。\n"),
+       saved},
   };
   for (const Case& c : cases) {
+    ResetBaseDir();
     WriteFileBytes(kMapFile, c.map);
-    HANDLE held = HoldOpen(kMapFile, c.shareMode);
+    WriteFileBytes(kDataSourceFile, "old table");
+    WriteFileBytes(kLauncher, kOldLauncher);
+    HANDLE held = HoldOpen(c.held, c.shareMode);
     std::string output;
-    EXPECT_EQ(RunZelkPlus(kApp, output), 1);
+    EXPECT_EQ(RunZelkPlus(kApp, output), 1) << c.output;
     CloseHandle(held);
-    EXPECT_EQ(output, Added("myapp", kApp) + Bar(0, "正在开始...") + Crlf("写入 JSON 失败。\n") +
-                          kClosingPrompt);
-    EXPECT_EQ(ReadFileBytes(kMapFile), c.map);
+    EXPECT_EQ(output, c.output + kClosingPrompt);
+    EXPECT_EQ(ReadFileBytes(kMapFile), c.mapAfter);
+    EXPECT_EQ(ReadFileBytes(kDataSourceFile), "old table");
+    EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
   }
-  EXPECT_FALSE(FileExists(kDataSourceFile));
-  EXPECT_EQ(CompilerLog(), "");
-}
-
-TEST_F(AddCommandTest, DataSourceThatCannotBeWritten) {
-  WriteFileBytes(kDataSourceFile, "old table");
-  WriteFileBytes(kLauncher, kOldLauncher);
-  HANDLE held = HoldOpen(kDataSourceFile, 0);
-  std::string output;
-  EXPECT_EQ(RunZelkPlus(kApp, output), 1);
-  CloseHandle(held);
-  EXPECT_EQ(output, Added("myapp", kApp) + Bar(0, "正在开始...") + Bar(1, "JSON 已更新") +
-                        Crlf("写入 CPP 数据文件失败。\n") + kClosingPrompt);
-  EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap({{L"myapp", kApp}}));
-  EXPECT_EQ(ReadFileBytes(kDataSourceFile), "old table");
-  EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
   EXPECT_EQ(CompilerLog(), "");
 }
 

@@ -106,30 +106,31 @@ TEST_F(RemoveCommandTest, StopsBeforeWritingWhenTheMapSaysNo) {
   EXPECT_EQ(CompilerLog(), "");
 }
 
-TEST_F(RemoveCommandTest, MapThatCannotBeWritten) {
-  // Another reader: the map loads but cannot be replaced.
-  Prepare(kThree);
-  HANDLE held = HoldOpen(kMapFile, FILE_SHARE_READ);
-  std::string output;
-  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 1);
-  CloseHandle(held);
-  EXPECT_EQ(output, Crlf("写入 JSON 失败。\n") + kClosingPrompt);
-  EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(kThree));
-  EXPECT_EQ(ReadFileBytes(kDataSourceFile), kOldTable);
-  EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
-  EXPECT_EQ(CompilerLog(), "");
-}
-
-TEST_F(RemoveCommandTest, DataSourceThatCannotBeWritten) {
-  Prepare(kThree);
-  HANDLE held = HoldOpen(kDataSourceFile, 0);
-  std::string output;
-  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 1);
-  CloseHandle(held);
-  EXPECT_EQ(output, Crlf("写入 CPP 数据文件失败。\n") + kClosingPrompt);
-  EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(kToolOnly));
-  EXPECT_EQ(ReadFileBytes(kDataSourceFile), kOldTable);
-  EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
+TEST_F(RemoveCommandTest, FileThatCannotBeWrittenStopsTheRun) {
+  struct Case {
+    const wchar_t* held;
+    DWORD shareMode;
+    const char* message;
+    ProgramMap mapAfter;
+  };
+  // Another reader lets the map load but not be replaced; a holder that
+  // allows nobody keeps the data source from being written.
+  const Case cases[] = {
+      {kMapFile, FILE_SHARE_READ, "写入 JSON 失败。\n", kThree},
+      {kDataSourceFile, 0, "写入 CPP 数据文件失败。\n", kToolOnly},
+  };
+  for (const Case& c : cases) {
+    ResetBaseDir();
+    Prepare(kThree);
+    HANDLE held = HoldOpen(c.held, c.shareMode);
+    std::string output;
+    EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 1) << c.message;
+    CloseHandle(held);
+    EXPECT_EQ(output, Crlf(c.message) + kClosingPrompt);
+    EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(c.mapAfter));
+    EXPECT_EQ(ReadFileBytes(kDataSourceFile), kOldTable);
+    EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
+  }
   EXPECT_EQ(CompilerLog(), "");
 }
 
