@@ -11,6 +11,8 @@
 
 #include <string>
 
+struct ProfileStartingState;
+
 // A registry value as stored: type and raw data.
 struct StoredValue {
   bool exists = false;
@@ -41,6 +43,10 @@ class InstallerTest : public ::testing::Test {
 
   // Runs zelk-path from the base directory with Enter as input.
   int Run(const std::wstring& arguments, std::string& output);
+
+  // zelk-path run on the profile of `state`, with the base directory on the
+  // inherited Path.
+  int RunFrom(const ProfileStartingState& state, std::string& output);
 
   // The profile folder emptied away and the user Path value deleted.
   void ResetUserState();
