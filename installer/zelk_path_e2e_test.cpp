@@ -12,6 +12,7 @@
 #include "close_later.h"
 #include "e2e_support.h"
 #include "expected_install_lines.h"
+#include "profile_starting_states.h"
 #include "unix_command.h"
 #include "utf8.h"
 #include "zelk_path_test_support.h"
@@ -263,93 +264,11 @@ TEST_F(ZelkPathTest, OtherTargetOnPathProfileStillPointsAtBase) {
   EXPECT_EQ(ReadFileBytes(ProfileFile()), kUtf8Bom + kZelkUtf8 + kPlusUtf8);
 }
 
-// A handle of the test process on the profile, in the way of the installer.
-HANDLE HoldProfile(DWORD shareMode) {
-  return CreateFileW(ProfileFile().c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 TEST_F(ZelkPathTest, ProfilePerStartingState) {
   ASSERT_EQ(GetACP(), 1252u) << "the sandbox's code page cannot hold the Chinese path";
-  const std::string both = kZelkUtf8 + kPlusUtf8;
-  // Code page 1252 cannot hold the path: lines for a BOM-less profile are ASCII.
-  const std::string ascii = kZelkAscii + kPlusAscii;
-  const std::string le = kUtf16LeBom + Utf16Bytes(L"# 中文\r\n", false);
-  const std::string le32 = kUtf32LeBom + Utf32Bytes(L"# 中文\r\n", false);
-  const std::string be32 = kUtf32BeBom + Utf32Bytes(L"# 中文", true);
-  const std::string lines16 = Utf16Bytes(kZelkWide + kPlusWide, false);
-  const std::string cannotWrite = "无法创建 PowerShell profile。\n";
-  const std::string cannotRead = "无法读取 PowerShell profile。\n";
-  struct Case {
-    const char* state;
-    bool exists;
-    std::string before;
-    DWORD heldWithShare;
-    std::string after;
-    std::string line;
-    Closing closing;
-  };
-  const Closing kDone = Closing::kCompleted;
-  const Closing kAlready = Closing::kAlreadyInstalled;
-  const DWORD kNotHeld = 0xFFFFFFFF;
-  const Case cases[] = {
-      {"none", false, "", kNotHeld, kUtf8Bom + both, CreatedLine(), kDone},
-      {"empty", true, "", kNotHeld, kUtf8Bom + both, CreatedLine(), kDone},
-      {"ASCII with line feed", true, "Set-Alias ll ls\r\n", kNotHeld, "Set-Alias ll ls\r\n" + ascii,
-       CreatedLine(), kDone},
-      {"ASCII without line feed", true, "Set-Alias ll ls", kNotHeld, "Set-Alias ll ls\r\n" + ascii,
-       CreatedLine(), kDone},
-      {"UTF-8 with BOM", true, kUtf8Bom + "# 中文", kNotHeld, kUtf8Bom + "# 中文\r\n" + both,
-       CreatedLine(), kDone},
-      {"UTF-16 LE with BOM", true, le, kNotHeld, le + lines16, CreatedLine(), kDone},
-      {"UTF-16 LE of odd length, last byte completes a line feed", true,
-       kUtf16LeBom + Utf16Bytes(L"# 中文\r", false) + "\n", kNotHeld,
-       kUtf16LeBom + Utf16Bytes(L"# 中文\r", false) + "\n" + '\0' + lines16, CreatedLine(), kDone},
-      {"UTF-16 BE of odd length, last byte completes a line feed", true,
-       kUtf16BeBom + Utf16Bytes(L"# 中文", true) + '\0', kNotHeld,
-       kUtf16BeBom + Utf16Bytes(L"# 中文", true) + '\0' + "\n" +
-           Utf16Bytes(kZelkWide + kPlusWide, true),
-       CreatedLine(), kDone},
-      {"UTF-16 LE of odd length, no white space completes it", true,
-       kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", kNotHeld,
-       kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", cannotRead, Closing::kIncomplete},
-      {"UTF-32 LE with BOM", true, le32, kNotHeld, le32 + Utf32Bytes(kZelkWide + kPlusWide, false),
-       CreatedLine(), kDone},
-      {"UTF-32 BE without line feed", true, be32, kNotHeld,
-       be32 + Utf32Bytes(L"\r\n" + kZelkWide + kPlusWide, true), CreatedLine(), kDone},
-      {"both in UTF-32 LE", true, kUtf32LeBom + Utf32Bytes(kZelkWide + kPlusWide, false), kNotHeld,
-       kUtf32LeBom + Utf32Bytes(kZelkWide + kPlusWide, false), kHasFunctions, kAlready},
-      {"BOM-less, code page cannot hold the path", true, "# caf\xE9\r\n", kNotHeld,
-       "# caf\xE9\r\n" + ascii, CreatedLine(), kDone},
-      {"BOM-less with the ASCII lines", true, "# mine\r\n" + ascii, kNotHeld, "# mine\r\n" + ascii,
-       kHasFunctions, kAlready},
-      {"only zelk", true, kUtf8Bom + kZelkUtf8, kNotHeld, kUtf8Bom + kZelkUtf8 + kPlusUtf8,
-       CreatedLine(), kDone},
-      {"only zelk-plus", true, "function zelk-plus { }\n", kNotHeld,
-       "function zelk-plus { }\n" + kZelkAscii, CreatedLine(), kDone},
-      {"function zelkfoo", true, "function zelkfoo { }\r\n", kNotHeld,
-       "function zelkfoo { }\r\n" + ascii, CreatedLine(), kDone},
-      {"both present", true, "# mine\r\n" + both, kNotHeld, "# mine\r\n" + both, kHasFunctions,
-       kAlready},
-      // Stands for a read-only file, which Wine running as root would write anyway.
-      {"open elsewhere, no writer allowed", true, "Set-Alias ll ls\r\n", FILE_SHARE_READ,
-       "Set-Alias ll ls\r\n", cannotWrite, Closing::kIncomplete},
-      {"open elsewhere, nobody allowed", true, "Set-Alias ll ls\r\n", 0, "Set-Alias ll ls\r\n",
-       cannotRead, Closing::kIncomplete},
-  };
-  const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
-  for (const Case& c : cases) {
-    ResetUserState();
-    SetInheritedPath(onPath.c_str());
-    if (c.exists) {
-      fs::create_directories(fs::path(ProfileFolder()));
-      WriteFileBytes(ProfileFile(), c.before);
-    }
-    HANDLE held = c.heldWithShare == kNotHeld ? INVALID_HANDLE_VALUE : HoldProfile(c.heldWithShare);
-    ASSERT_EQ(held == INVALID_HANDLE_VALUE, c.heldWithShare == kNotHeld) << c.state;
+  for (const ProfileStartingState& c : ProfileStartingStates()) {
     std::string output;
-    EXPECT_EQ(Run(L"", output), 0) << c.state;
-    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(RunFrom(c, output), 0) << c.state;
     EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line, c.closing)) << c.state;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.after) << c.state;
   }
@@ -363,7 +282,6 @@ TEST_F(ZelkPathTest, FailedStepWithNothingChangedIsNotCalledInstalled) {
     DWORD heldWithShare;
     std::string profileLine;
   };
-  const DWORD kNotHeld = 0xFFFFFFFF;
   const Case cases[] = {
       {"functions present", kNotHeld, kHasFunctions},
       {"profile unreadable too", 0, "无法读取 PowerShell profile。\n"},

@@ -51,3 +51,17 @@ if [ ! -f "$npm_dir/node_modules/tree-sitter-powershell/package.json" ] ||
   npm install --prefix "$npm_dir" --no-audit --no-fund --silent \
     tree-sitter@0.25.0 tree-sitter-powershell@0.26.4 >/dev/null
 fi
+# PowerShell 7, for the tests in which PowerShell reads and runs what zelk
+# writes: the .NET tool, with dotnet's and NuGet's own files, in
+# build/powershell, so nothing lands in the user's home. Without dotnet those
+# tests report themselves skipped.
+ps_dir="$(cd "$(dirname "$0")/.." && pwd)/build/powershell"
+ps_version=7.6.9
+if [ ! -d "$ps_dir/.store/powershell/$ps_version" ] && command -v dotnet >/dev/null; then
+  echo "installing: PowerShell $ps_version (dotnet tool)"
+  rm -rf "$ps_dir"
+  mkdir -p "$ps_dir/home"
+  HOME="$ps_dir/home" DOTNET_CLI_HOME="$ps_dir/home" NUGET_PACKAGES="$ps_dir/packages" \
+    DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1 \
+    dotnet tool install PowerShell --version "$ps_version" --tool-path "$ps_dir" >/dev/null
+fi

@@ -31,3 +31,22 @@ function(zelk_add_e2e_test name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "sandbox;installed" RESOURCE_LOCK base_dir
                        LABELS e2e)
 endfunction()
+
+# PowerShell 7, for the tests in which PowerShell reads and runs what zelk
+# writes; scripts/ensure-packages.sh installs it there where dotnet is present.
+set(ZELK_PWSH ${CMAKE_SOURCE_DIR}/build/powershell/pwsh CACHE FILEPATH "pwsh of the PowerShell tests")
+
+# An end-to-end test that also runs PowerShell (RunPowerShell); where there is
+# no pwsh it reports itself skipped, with the reason. pwsh has the sandbox's
+# HOME, which wine-run gives every test. The entry's environment names pwsh
+# in ZELK_PWSH: add to it with APPEND.
+function(zelk_add_powershell_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest_main zelk_test_files zelk_e2e_support
+                        zelk_powershell_test_support)
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/testing/powershell-test.sh ${ZELK_PWSH}
+                   ${CMAKE_BINARY_DIR}/wine-run $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "sandbox;installed" RESOURCE_LOCK base_dir
+                       LABELS "e2e;powershell" SKIP_RETURN_CODE 77 ENVIRONMENT "ZELK_PWSH=${ZELK_PWSH}")
+endfunction()

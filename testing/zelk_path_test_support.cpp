@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "base_dir.h"
 #include "e2e_support.h"
+#include "profile_starting_states.h"
 #include "utf8.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +141,29 @@ void InstallerTest::SetInheritedPath(const wchar_t* value) {
 
 int InstallerTest::Run(const std::wstring& arguments, std::string& output) {
   return RunProgram(InBaseDir(L"zelk-path.exe") + arguments, "\n", output);
+}
+
+HANDLE HoldProfile(DWORD shareMode) {
+  return CreateFileW(ProfileFile().c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int InstallerTest::RunFrom(const ProfileStartingState& state, std::string& output) {
+  ResetUserState();
+  const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
+  SetInheritedPath(onPath.c_str());
+  if (state.exists) {
+    fs::create_directories(fs::path(ProfileFolder()));
+    WriteFileBytes(ProfileFile(), state.before);
+  }
+  HANDLE held = INVALID_HANDLE_VALUE;
+  if (state.heldWithShare != kNotHeld) {
+    held = HoldProfile(state.heldWithShare);
+    EXPECT_NE(held, INVALID_HANDLE_VALUE) << state.state;
+  }
+  const int code = Run(L"", output);
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  return code;
 }
 
 std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,

@@ -11,6 +11,8 @@
 
 #include <string>
 
+struct ProfileStartingState;
+
 // A registry value as stored: type and raw data.
 struct StoredValue {
   bool exists = false;
@@ -42,6 +44,10 @@ class InstallerTest : public ::testing::Test {
   // Runs zelk-path from the base directory with Enter as input.
   int Run(const std::wstring& arguments, std::string& output);
 
+  // zelk-path run on the profile of `state`, with the base directory on the
+  // inherited Path.
+  int RunFrom(const ProfileStartingState& state, std::string& output);
+
   // The profile folder emptied away and the user Path value deleted.
   void ResetUserState();
 
@@ -62,6 +68,9 @@ void RemovePowerShellKeys();
 // the already-installed line when neither had anything to do, the
 // not-complete line when neither changed anything and a step failed, nothing
 // when no profile was made for PowerShell's execution policy.
+// A handle of the test process on the profile, in the way of the installer.
+HANDLE HoldProfile(DWORD shareMode);
+
 enum class Closing { kAlreadyInstalled, kCompleted, kIncomplete, kNone };
 
 // The installer's texts, with the closing prompt; `note` comes right before it.

@@ -1,0 +1,132 @@
+// zelk-path's profile lines as PowerShell reads them: PowerShell 7 runs each
+// resulting profile as it runs a profile, and PowerShell's parser reads the
+// lines written into a profile without byte-order mark in the code pages in
+// which Windows PowerShell 5.1 would decode them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "expected_install_lines.h"
+#include "powershell_test_support.h"
+#include "profile.h"
+#include "profile_starting_states.h"
+#include "unix_command.h"
+#include "utf8.h"
+#include "zelk_path_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Leaves testing/read_profile.ps1's report beside each of `files`; with
+// `codePages` (separated by commas) one per code page.
+void ReadWithPowerShell(const std::vector<std::wstring>& files, const std::string& codePages) {
+  std::vector<std::string> arguments = {"-File",
+                                        std::string(ZELK_SOURCE_DIR) + "/testing/read_profile.ps1"};
+  if (!codePages.empty()) {
+    arguments.push_back("-CodePage");
+    arguments.push_back(codePages);
+  }
+  for (const std::wstring& file : files) arguments.push_back(UnixPathOf(file));
+  ASSERT_EQ(RunPowerShell(arguments, kWorkDir), 0);
+}
+
+std::string ReportOf(const std::vector<std::string>& lines) {
+  std::string report;
+  for (const std::string& line : lines) report += line + "\n";
+  return report;
+}
+
+std::wstring ProfilesFolder() {
+  std::wstring folder = std::wstring(kWorkDir) + L"\\profiles";
+  fs::create_directories(fs::path(folder));
+  return folder;
+}
+
+using ProfileInPowerShellTest = InstallerTest;
+
+TEST_F(ProfileInPowerShellTest, EveryStartingStateAsPowerShellRunsIt) {
+  ASSERT_EQ(GetACP(), 1252u) << "the starting states are those of code page 1252";
+  const std::vector<ProfileStartingState> states = ProfileStartingStates();
+  const std::wstring folder = ProfilesFolder();
+  std::vector<std::wstring> files;
+  for (const ProfileStartingState& state : states) {
+    std::string output;
+    EXPECT_EQ(RunFrom(state, output), 0) << state.state;
+    files.push_back(folder + L"\\" + std::to_wstring(files.size()) + L".ps1");
+    ASSERT_TRUE(CopyFileW(ProfileFile().c_str(), files.back().c_str(), FALSE)) << state.state;
+  }
+  ReadWithPowerShell(files, "");
+  for (size_t i = 0; i < states.size(); ++i) {
+    EXPECT_EQ(ReadFileBytes(files[i] + L".report"), ReportOf(states[i].functions))
+        << states[i].state;
+  }
+}
+
+std::string InCodePage(const std::wstring& text, unsigned codePage) {
+  const int length = static_cast<int>(text.size());
+  const int size =
+      WideCharToMultiByte(codePage, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(codePage, 0, text.c_str(), length, &bytes[0], size, nullptr, nullptr);
+  return bytes;
+}
+
+// Windows PowerShell 5.1 decodes a script without byte-order mark in the
+// ANSI code page. The installer writes the lines in that code page where it
+// holds the base directory, readable there; elsewhere in ASCII, readable in
+// any code page.
+TEST_F(ProfileInPowerShellTest, BomLessLinesReadInEachCodePage) {
+  const std::vector<unsigned> all = {936, 1252, 932, 949, 1251};
+  struct System {
+    unsigned codePage;
+    const wchar_t* own;  // a comment in the system's own script
+    std::vector<unsigned> readableIn;
+  };
+  const System systems[] = {
+      {936, L"# 中文注释", {936}}, {1252, L"# café", all},   {932, L"# 日本語", all},
+      {949, L"# 한국어", all},     {1251, L"# Привет", all}, {65001, L"# 中文", {65001}},
+  };
+  const std::wstring folder = ProfilesFolder();
+  struct Written {
+    std::wstring file;
+    std::vector<unsigned> readableIn;
+    std::string why;
+  };
+  std::vector<Written> written;
+  for (const System& system : systems) {
+    for (const std::wstring& before :
+         {std::wstring(L"Set-Alias ll ls"), std::wstring(system.own) + L"\r\n",
+          std::wstring(system.own), std::wstring(kZelkAscii.begin(), kZelkAscii.end())}) {
+      const std::string existing = InCodePage(before, system.codePage);
+      std::string addition;
+      ASSERT_TRUE(ProfileAddition(existing, system.codePage, addition)) << system.codePage;
+      const std::wstring file = folder + L"\\" + std::to_wstring(written.size()) + L".ps1";
+      WriteFileBytes(file, existing + addition);
+      written.push_back(
+          {file, system.readableIn,
+           "code page " + std::to_string(system.codePage) + ", after " + ToUtf8(before)});
+    }
+  }
+  std::vector<std::wstring> files;
+  files.reserve(written.size());
+  for (const Written& w : written) files.push_back(w.file);
+  std::string pages = "65001";
+  for (unsigned page : all) pages += "," + std::to_string(page);
+  ReadWithPowerShell(files, pages);
+  const std::string ours =
+      ReportOf({RunsFromBase("zelk", "zelk.exe"), RunsFromBase("zelk-plus", "zelk-plus.exe")});
+  for (const Written& w : written) {
+    for (unsigned page : w.readableIn) {
+      EXPECT_EQ(ReadFileBytes(w.file + L"." + std::to_wstring(page) + L".report"), ours)
+          << w.why << ", read in code page " << page;
+    }
+  }
+}
+
+}  // namespace
