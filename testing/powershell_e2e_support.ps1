@@ -6,24 +6,30 @@
 # count their failures; Exit-ZelkTest turns the count into the exit code.
 
 $script:ZelkFailures = 0
+# Errors in the test's log without colour codes.
+$PSStyle.OutputRendering = 'PlainText'
 
 function Format-ZelkItems($Items) {
     (@($Items) | ForEach-Object { "[$_]" }) -join ' '
 }
 
-# Compares two lists item by item, case-sensitively.
+# Compares two lists item by item, case-sensitively; $null is the empty list.
 function Assert-ZelkSame($Actual, $Expected, [string]$What) {
-    $a = @($Actual)
-    $e = @($Expected)
+    $a = if ($null -eq $Actual) { @() } else { @($Actual) }
+    $e = if ($null -eq $Expected) { @() } else { @($Expected) }
     $same = $a.Count -eq $e.Count
     for ($i = 0; $same -and $i -lt $a.Count; ++$i) {
         $same = [string]$a[$i] -ceq [string]$e[$i]
     }
     if (-not $same) {
         $script:ZelkFailures++
+        # The log is UTF-8 whatever encoding the test has set.
+        $encoding = [Console]::OutputEncoding
+        [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
         Write-Host "FAILED: $What"
         Write-Host "  expected: $(Format-ZelkItems $e)"
         Write-Host "  actual:   $(Format-ZelkItems $a)"
+        [Console]::OutputEncoding = $encoding
     }
 }
 
@@ -50,16 +56,25 @@ function Enter-ZelkSandbox([string]$Build, [string]$BaseDir) {
     $script:ZelkDriveD = Join-Path $Build 'sandbox/drive_d'
     $mirror = Join-Path $Build 'sandbox/powershell-d'
     Remove-Item -LiteralPath $mirror -Recurse -Force -ErrorAction Ignore
-    $folder = Get-ZelkDrivePath $mirror $BaseDir
-    New-Item -ItemType Directory -Force -Path $folder | Out-Null
+    $script:ZelkStandIns = Get-ZelkDrivePath $mirror $BaseDir
+    New-Item -ItemType Directory -Force -Path $script:ZelkStandIns | Out-Null
     foreach ($program in 'zelk.exe', 'zelk-plus.exe') {
-        $standIn = Join-Path $folder $program
-        $line = 'exec ' + (ConvertTo-ZelkShellWord $script:ZelkWineRun) + ' ' +
-            (ConvertTo-ZelkShellWord "$BaseDir\$program") + ' "$@"'
-        [IO.File]::WriteAllText($standIn, "#!/bin/sh`n$line`n")
-        [IO.File]::SetUnixFileMode($standIn, 'UserRead, UserWrite, UserExecute')
+        Set-ZelkStandIn $program ('exec ' + (ConvertTo-ZelkShellWord $script:ZelkWineRun) + ' ' +
+            (ConvertTo-ZelkShellWord "$BaseDir\$program") + ' "$@"')
     }
     New-PSDrive -Name D -PSProvider FileSystem -Root $mirror -Scope Global | Out-Null
+}
+
+function Get-ZelkStandInPath([string]$Program) {
+    Join-Path $script:ZelkStandIns $Program
+}
+
+# The stand-in for `$Program` of the base directory, as a shell script.
+function Set-ZelkStandIn([string]$Program, [string]$Script) {
+    $path = Get-ZelkStandInPath $Program
+    if (-not $Script.StartsWith('#!')) { $Script = "#!/bin/sh`n$Script`n" }
+    [IO.File]::WriteAllText($path, $Script)
+    [IO.File]::SetUnixFileMode($path, 'UserRead, UserWrite, UserExecute')
 }
 
 # Where a file of the sandbox's own D: drive is, for Linux.
