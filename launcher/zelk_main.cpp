@@ -1027,7 +1027,9 @@ $zelkCompleteNames = {
         if ($name -match '[\s''"`$&|;,(){}<>@#\u2018-\u201E]|^[-\u2013-\u2015]') {
             $completion = "'" + ($name -replace '[''\u2018-\u201B]', '$0$0') + "'"
         }
-        New-Object System.Management.Automation.CompletionResult $completion, $name, 'ParameterValue', $name
+        # ::new, not New-Object, which costs most of a completion of
+        # thousands of names; Register-ArgumentCompleter needs 5.0 anyway.
+        [System.Management.Automation.CompletionResult]::new($completion, $name, 'ParameterValue', $name)
     }
 }
 
