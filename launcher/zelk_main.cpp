@@ -1001,7 +1001,9 @@ const char kPowerShellCompletion[] =
 
 $zelkCompleteNames = {
     param([string]$wordToComplete)
-    $text = $wordToComplete -replace '^[''"]', ''
+    # A word begun with a quote, curly ones too; PowerShell 7 hands it on
+    # closed with a quote of its own.
+    $text = $wordToComplete -replace '^[''"\u2018-\u201E](.*?)[''"\u2018-\u201E]?$', '$1'
     $saved = $null
     try {
         $saved = [Console]::OutputEncoding
@@ -1017,11 +1019,17 @@ $zelkCompleteNames = {
     }
     foreach ($name in $names) {
         if ($name -eq '') { continue }
+        # Bare, PowerShell would read more than the name into blanks, its
+        # operators, any of its quotes (the curly ones too) and a leading
+        # dash (a parameter, also as an en or em dash). Inside single quotes
+        # each single quote of any kind is doubled.
         $completion = $name
-        if ($name -match '[\s''"`$&|;,(){}<>@#]') {
-            $completion = "'" + ($name -replace "'", "''") + "'"
+        if ($name -match '[\s''"`$&|;,(){}<>@#\u2018-\u201E]|^[-\u2013-\u2015]') {
+            $completion = "'" + ($name -replace '[''\u2018-\u201B]', '$0$0') + "'"
         }
-        New-Object System.Management.Automation.CompletionResult $completion, $name, 'ParameterValue', $name
+        # ::new, not New-Object, which costs most of a completion of
+        # thousands of names; Register-ArgumentCompleter needs 5.0 anyway.
+        [System.Management.Automation.CompletionResult]::new($completion, $name, 'ParameterValue', $name)
     }
 }
 

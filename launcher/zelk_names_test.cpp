@@ -14,13 +14,11 @@
 #include "manager_paths.h"
 #include "program_map.h"
 #include "rebuild.h"
-#include "unix_command.h"
 #include "utf8.h"
 
 namespace {
 
 const std::wstring kZelk = std::wstring(kBaseDir) + L"\\zelk.exe";
-const wchar_t kScriptFile[] = L"D:\\zelk-completion.ps1";
 
 const ProgramMap& NamesMap() {
   static const ProgramMap map = {
@@ -117,9 +115,9 @@ TEST_F(LauncherNamesTest, CompleteListsPrefixesThenContainingNames) {
   });
 }
 
-// The script is ASCII, so that any code page reads it; PowerShell's own
-// grammar (tree-sitter's, installed by scripts/ensure-packages.sh) parses it.
-TEST_F(LauncherNamesTest, CompletionPrintsAPowerShellScriptThatParses) {
+// The script is ASCII, so that any code page reads it. What PowerShell makes
+// of it: zelk_completion_powershell_e2e_test.
+TEST_F(LauncherNamesTest, CompletionPrintsAnAsciiPowerShellScript) {
   std::string script;
   EXPECT_EQ(RunZelk(L" --completion powershell", script), 0);
   ASSERT_GT(script.size(), 2u);
@@ -140,13 +138,6 @@ TEST_F(LauncherNamesTest, CompletionPrintsAPowerShellScriptThatParses) {
       {L" --completion", 1, "未知选项: --completion\n输入 zelk --help 查看用法。\n"},
       {L" --completion bash", 1, "未知选项: --completion bash\n输入 zelk --help 查看用法。\n"},
   });
-
-  const std::string checker = ZELK_SOURCE_DIR "/launcher/parse_powershell.mjs";
-  WriteFileBytes(kScriptFile, script);
-  const int code =
-      RunUnixCommand({"node", checker, ZELK_NODE_MODULES, UnixPathOf(kScriptFile)}, L"D:\\");
-  if (code == 2) GTEST_SKIP() << "no PowerShell grammar: run scripts/ensure-packages.sh";
-  EXPECT_EQ(code, 0) << "the script does not parse; node " << checker;
 }
 
 }  // namespace

@@ -26,31 +26,6 @@ if ! dpkg-query -W -f='${Status}' unicode-data 2>/dev/null | grep -q "install ok
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq unicode-data >/dev/null
 fi
-# The launcher's PowerShell completion script is parsed by tree-sitter's
-# PowerShell grammar, from the npm registry, kept in build/npm.
-npm_dir="$(cd "$(dirname "$0")/.." && pwd)/build/npm"
-if [ ! -f "$npm_dir/node_modules/tree-sitter-powershell/package.json" ] ||
-  [ ! -f "$npm_dir/node_modules/tree-sitter/package.json" ]; then
-  # node and npm may come from Debian's packages or from one nodejs package;
-  # g++, make and python3 build the grammar's binding where npm has no
-  # prebuilt one.
-  missing=""
-  command -v node >/dev/null || missing="$missing nodejs"
-  command -v npm >/dev/null || missing="$missing npm"
-  for p in g++ make python3; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-  done
-  if [ -n "$missing" ]; then
-    echo "installing:$missing"
-    $sudo apt-get update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
-  fi
-  echo "installing: tree-sitter-powershell (npm)"
-  mkdir -p "$npm_dir"
-  npm install --prefix "$npm_dir" --no-audit --no-fund --silent \
-    tree-sitter@0.25.0 tree-sitter-powershell@0.26.4 >/dev/null
-fi
 # PowerShell 7, for the tests in which PowerShell reads and runs what zelk
 # writes: the .NET tool, with dotnet's and NuGet's own files, in
 # build/powershell, so nothing lands in the user's home. Without dotnet those

@@ -1,0 +1,47 @@
+#!/bin/sh
+# Times PowerShell completing "zelk <partial>" with zelk's completion script
+# loaded as the README says and 10,000 names registered (TabExpansion2, what
+# a Tab press runs), against the zelk --complete run inside it, so the
+# difference is the script's own work. Run on demand, not part of the tests:
+#   bench/completion.sh [build-dir]
+# COMPLETION_ROUNDS changes how many rounds each case runs.
+set -eu
+cd "$(dirname "$0")/.."
+build=$(realpath -m "${1:-build/bench}")
+rounds=${COMPLETION_ROUNDS:-20}
+pwsh="$PWD/build/powershell/pwsh"
+
+bench/build.sh "$build" perf_data
+if [ ! -x "$pwsh" ]; then
+  echo "no PowerShell at $pwsh; scripts/ensure-packages.sh installs it where dotnet is present" >&2
+  exit 1
+fi
+
+. testing/sandbox-session.sh
+enter_sandbox "$build/completion-sandbox"
+wine "$build/bench/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 </dev/null ||
+  { cat "$sandbox/logs/perf_data.txt"; exit 1; }
+# The launcher for 10,000 entries, compiled as RebuildLauncher has it done.
+cp launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
+cp "$sandbox/drive_d/perf/launch/data-10000.cpp" "$base/zelk_data.cpp"
+(cd "$base" && x86_64-w64-mingw32-g++-posix -o zelk.exe zelk_main.cpp zelk_data.cpp \
+  -static -municode -mconsole -O2 -s)
+
+# PowerShell's D: is a folder of its own where zelk.exe starts the real one
+# under Wine, its output through a file as testing/wine-run.in explains.
+mirror="$sandbox/powershell-d"
+stand_in="$mirror/desktop/系统工具/tovrik/zelk.exe"
+mkdir -p "$(dirname "$stand_in")"
+cat >"$stand_in" <<EOF2
+#!/bin/sh
+log=\$(mktemp "$sandbox/logs/zelk.XXXXXX")
+setarch "\$(uname -m)" -R wine 'D:\\desktop\\系统工具\\tovrik\\zelk.exe' "\$@" >"\$log" 2>&1 </dev/null
+rc=\$?
+cat "\$log"
+rm -f "\$log"
+exit \$rc
+EOF2
+chmod +x "$stand_in"
+
+POWERSHELL_TELEMETRY_OPTOUT=1 POWERSHELL_UPDATECHECK=Off "$pwsh" -NoProfile -NonInteractive \
+  -File bench/completion_bench.ps1 -Mirror "$mirror" -Rounds "$rounds"
