@@ -229,10 +229,14 @@ class CommandLineTest : public ::testing::Test {
   }
 };
 
+// The two differential tests start thousands of programs; a suite of their
+// own gives them a ctest entry of their own.
+class CommandLineDifferentialTest : public CommandLineTest {};
+
 // Each generated tail through zelk, by every kind of start in turn, and
 // straight into the same program: the program is given the same raw text,
 // and so reads the same arguments both ways.
-TEST_F(CommandLineTest, TheTailArrivesAsTypedAsInAStraightStart) {
+TEST_F(CommandLineDifferentialTest, TheTailArrivesAsTypedAsInAStraightStart) {
   std::mt19937 random(14);
   const size_t kTails = 600;
   std::vector<ProgramRun> throughZelk, straight;
@@ -265,7 +269,7 @@ TEST_F(CommandLineTest, TheTailArrivesAsTypedAsInAStraightStart) {
 // zelk's reading of generated command lines, program names of many forms
 // included, against the C runtime's own argv for the same line: the same
 // arguments, and after any of them, a tail that reads as the rest.
-TEST_F(CommandLineTest, ZelkReadsItsCommandLineAsTheRuntimeDoes) {
+TEST_F(CommandLineDifferentialTest, ZelkReadsItsCommandLineAsTheRuntimeDoes) {
   const wchar_t* const names[] = {
       L"\"D:\\a b\\p.exe\"", L"D:\\p.exe",      L"\"D:\\a b\"\\p.exe", L"p\"a b\"q", L"\"\"",
       L"新\\程序.exe",       L"\"D:\\p.exe\"x",

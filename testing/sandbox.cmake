@@ -15,12 +15,15 @@ add_test(NAME sandbox_install
          COMMAND ${CMAKE_SOURCE_DIR}/testing/stage.sh ${CMAKE_BINARY_DIR} ${ZELK_SANDBOX}/drive_d/stage)
 set_tests_properties(sandbox_install PROPERTIES FIXTURES_SETUP installed FIXTURES_REQUIRED sandbox)
 
-# A GoogleTest program for the target, run by ctest under Wine.
+# A GoogleTest program for the target, run by ctest under Wine. Besides
+# unit or e2e, it carries the label of its part, the folder it sits in
+# (launcher, manager, installer, common), for a loop over one part.
 function(zelk_add_unit_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest_main zelk_test_files)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox LABELS unit)
+  get_filename_component(part ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox LABELS "unit;${part}")
 endfunction()
 
 # An end-to-end test: runs the installed programs in the one fixed base
@@ -28,6 +31,7 @@ endfunction()
 function(zelk_add_e2e_test name)
   zelk_add_unit_test(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE zelk_e2e_support)
+  get_filename_component(part ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "sandbox;installed" RESOURCE_LOCK base_dir
-                       LABELS e2e)
+                       LABELS "e2e;${part}")
 endfunction()
