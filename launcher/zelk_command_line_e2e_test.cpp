@@ -96,19 +96,14 @@ struct ProgramRun {
 // Starts them several at a time, output thrown away, and waits for each.
 void RunAll(std::vector<ProgramRun>& runs) {
   const size_t kAtOnce = 12;
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE nul = OpenInheritable(L"NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   for (size_t first = 0; first < runs.size(); first += kAtOnce) {
     std::vector<HANDLE> processes;
     for (size_t i = first; i < runs.size() && i < first + kAtOnce; ++i) {
       ProgramRun& run = runs[i];
       DeleteFileW(run.out.c_str());
       std::wstring environment = EnvironmentWith(run.out);
-      STARTUPINFOW startup = {};
-      startup.cb = sizeof(startup);
-      startup.dwFlags = STARTF_USESTDHANDLES;
-      startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+      STARTUPINFOW startup = WithStandardHandles(nul, nul, nul);
       PROCESS_INFORMATION process = {};
       if (!StartChildProcess(run.program, run.line, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
                              &environment[0], startup, process)) {
