@@ -5,7 +5,7 @@ configure_file(${CMAKE_SOURCE_DIR}/testing/wine-run.in ${CMAKE_BINARY_DIR}/wine-
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 
-add_test(NAME sandbox_setup COMMAND ${CMAKE_SOURCE_DIR}/testing/sandbox.sh setup ${ZELK_SANDBOX})
+add_test(NAME sandbox_setup COMMAND ${CMAKE_SOURCE_DIR}/testing/sandbox.sh setup ${ZELK_SANDBOX} display)
 set_tests_properties(sandbox_setup PROPERTIES FIXTURES_SETUP sandbox)
 add_test(NAME sandbox_teardown COMMAND ${CMAKE_SOURCE_DIR}/testing/sandbox.sh teardown ${ZELK_SANDBOX})
 set_tests_properties(sandbox_teardown PROPERTIES FIXTURES_CLEANUP sandbox)
