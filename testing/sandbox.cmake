@@ -15,23 +15,27 @@ add_test(NAME sandbox_install
          COMMAND ${CMAKE_SOURCE_DIR}/testing/stage.sh ${CMAKE_BINARY_DIR} ${ZELK_SANDBOX}/drive_d/stage)
 set_tests_properties(sandbox_install PROPERTIES FIXTURES_SETUP installed FIXTURES_REQUIRED sandbox)
 
-# A GoogleTest program for the target, run by ctest under Wine. Besides
-# unit or e2e, it carries the label of its part, the folder it sits in
-# (launcher, manager, installer, common), for a loop over one part.
-function(zelk_add_unit_test name)
+# A GoogleTest program for the target, run by ctest under Wine through
+# `main`, which ends a run with a skipped test with 77. Besides unit or e2e,
+# it carries the label of its part, the folder it sits in (launcher, manager,
+# installer, common), for a loop over one part.
+function(zelk_add_test_program name main kind)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main zelk_test_files)
+  target_link_libraries(${name} PRIVATE ${main} zelk_test_files)
   add_test(NAME ${name} COMMAND ${name})
   get_filename_component(part ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox LABELS "unit;${part}")
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED sandbox LABELS "${kind};${part}"
+                       SKIP_RETURN_CODE 77)
+endfunction()
+
+function(zelk_add_unit_test name)
+  zelk_add_test_program(${name} zelk_unit_test_main unit ${ARGN})
 endfunction()
 
 # An end-to-end test: runs the installed programs in the one fixed base
 # directory, so these tests take turns.
 function(zelk_add_e2e_test name)
-  zelk_add_unit_test(${name} ${ARGN})
+  zelk_add_test_program(${name} zelk_e2e_test_main e2e ${ARGN})
   target_link_libraries(${name} PRIVATE zelk_e2e_support)
-  get_filename_component(part ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "sandbox;installed" RESOURCE_LOCK base_dir
-                       LABELS "e2e;${part}")
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "sandbox;installed" RESOURCE_LOCK base_dir)
 endfunction()
