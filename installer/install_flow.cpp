@@ -6,8 +6,6 @@
 
 #include "absolute_path.h"
 #include "execution_policy.h"
-#include "profile.h"
-#include "user_path.h"
 #include "utf8.h"
 
 namespace {
@@ -18,6 +16,18 @@ bool IsDirectory(const std::wstring& path) {
 }
 
 }  // namespace
+
+ClosingText ChooseClosing(PathResult path, ProfileResult profile) {
+  if (path == PathResult::kAdded || profile == ProfileResult::kWritten) {
+    return ClosingText::kCompleted;
+  }
+  if (path == PathResult::kFailed || profile == ProfileResult::kFailed ||
+      profile == ProfileResult::kNotWritten) {
+    return ClosingText::kIncomplete;
+  }
+  if (profile == ProfileResult::kNotCreated) return ClosingText::kNone;
+  return ClosingText::kAlreadyInstalled;
+}
 
 int RunInstallation(const std::wstring& target) {
   printf("\n=== Zelk-Path 安装 ===\n\n");
@@ -32,15 +42,17 @@ int RunInstallation(const std::wstring& target) {
   const bool scriptsBlocked = !MachineExecutionPolicyNote(false).empty();
   const ProfileResult profile = AddProfileFunctions(scriptsBlocked);
   printf("\n========================\n");
-  if (path == PathResult::kAdded || profile == ProfileResult::kWritten) {
+  const ClosingText closing = ChooseClosing(path, profile);
+  if (closing == ClosingText::kCompleted) {
     printf("安装完成! 请重新打开终端。\n\n");
     printf("然后就可以使用:\n");
     printf("  zelk              列出所有程序\n");
     printf("  zelk <名称>        启动程序\n");
     printf("  zelk-plus <exe>   添加新程序\n");
-  } else if (profile == ProfileResult::kUnchanged) {
-    // Not after a profile that should have got the lines and did not.
+  } else if (closing == ClosingText::kAlreadyInstalled) {
     printf("zelk 已安装，无需重复操作。\n");
+  } else if (closing == ClosingText::kIncomplete) {
+    printf("zelk 安装未完成，请查看上面的信息。\n");
   }
   printf("%s", MachineExecutionPolicyNote(profile == ProfileResult::kNotCreated).c_str());
   return 0;

@@ -206,4 +206,49 @@ TEST_F(PathEntriesTest, TargetWithDefinedReferenceIsRefusedWhereItWouldExpand) {
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
 }
 
+TEST_F(PathEntriesTest, StoredValueIsNeverExtendedPastTheLimit) {
+  const std::wstring base = kBaseDir;
+  // Windows reads at most 32,767 characters, the terminating NUL among them.
+  const size_t longest = 32766;
+  const std::wstring fits = L"C:\\" + std::wstring(longest - base.size() - 4, L'a');
+  const std::wstring over = fits + L"a";
+  const std::wstring holding = base + L";C:\\" + std::wstring(40000, L'a');
+  const std::string refused =
+      Crlf(
+          "\n=== Zelk-Path 安装 ===\n\n错误: 加入后用户 PATH 会超过 Windows 允许的 32767 "
+          "个字符，未作更改: " +
+          ToUtf8(base) + "\n") +
+      kClosingPrompt;
+  struct Case {
+    const char* why;
+    std::wstring before;
+    std::wstring after;  // empty: refused
+  };
+  const Case cases[] = {
+      {"exactly at the limit", fits, fits + L";" + base},
+      {"one character over", over, L""},
+      {"over already, directory there", holding, holding},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    WriteUserPathValue(StringValue(REG_EXPAND_SZ, c.before));
+    std::string output;
+    const int code = Run(L"", output);
+    const std::string expected =
+        StringValue(REG_EXPAND_SZ, c.after.empty() ? c.before : c.after).data;
+    const std::string after = ReadUserPathValue().data;
+    // Sizes, then equality: the values are too long to show whole.
+    EXPECT_EQ(after.size(), expected.size()) << c.why;
+    EXPECT_TRUE(after == expected) << c.why;
+    if (c.after.empty()) {
+      EXPECT_EQ(code, 1) << c.why;
+      EXPECT_EQ(output, refused) << c.why;
+      EXPECT_FALSE(FileExists(ProfileFolder())) << c.why;
+    } else {
+      EXPECT_EQ(code, 0) << c.why;
+      EXPECT_EQ(output, InstallOutput(Added(base), CreatedLine(), true)) << c.why;
+    }
+  }
+}
+
 }  // namespace

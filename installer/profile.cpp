@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base_dir.h"
+#include "replace_file.h"
 #include "utf8.h"
 
 namespace {
@@ -197,6 +198,18 @@ std::wstring MissingLines(const std::wstring& text, bool ascii) {
 
 enum class ReadResult { kRead, kMissing, kUnreadable };
 
+// Read to the end rather than trusting a size taken beforehand.
+bool ReadToEnd(HANDLE file, std::string& bytes) {
+  bytes.clear();
+  char chunk[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof(chunk), &got, nullptr)) return false;
+    if (got == 0) return true;
+    bytes.append(chunk, got);
+  }
+}
+
 ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -205,21 +218,22 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ReadResult::kMissing;
     return ReadResult::kUnreadable;
   }
-  bytes.clear();
-  // Read to the end rather than trusting a size taken beforehand.
-  char chunk[65536];
-  bool ok = true;
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, chunk, sizeof(chunk), &got, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    bytes.append(chunk, got);
-  }
+  const bool ok = ReadToEnd(file, bytes);
   CloseHandle(file);
   return ok ? ReadResult::kRead : ReadResult::kUnreadable;
+}
+
+// The profile to be read and appended to through one handle: readers may
+// come in meanwhile, no writer, so another run cannot append between our
+// read and our append. A hold of a moment by another program (another run
+// doing the same, a scanner) is waited for.
+HANDLE OpenForAppend(const std::wstring& path, DWORD disposition) {
+  for (int attempt = 0;; ++attempt) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    if (!WaitAfterHeldFile(path, GetLastError(), attempt)) return INVALID_HANDLE_VALUE;
+  }
 }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
@@ -232,44 +246,52 @@ bool CutBack(HANDLE file, const LARGE_INTEGER& size) {
   return SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
 
-// A new profile that could not be written whole is removed: half of it would
-// only break PowerShell's start-up.
-bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool ok = WriteAll(file, bytes);
-  CloseHandle(file);
-  if (!ok) DeleteFileW(path.c_str());
-  return ok;
-}
-
-// Adds `bytes` at the end only, with nobody else sharing the file meanwhile.
-// A write that fails or stops short (full disk, quota) is cut back to the old
-// length, so the profile keeps exactly its old bytes.
-bool AppendToFile(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size = {};
-  const LARGE_INTEGER zero = {};
-  if (!GetFileSizeEx(file, &size) || !SetFilePointerEx(file, zero, nullptr, FILE_END)) {
-    CloseHandle(file);
-    return false;
-  }
-  const bool ok = WriteAll(file, bytes);
-  const bool cut = ok || CutBack(file, size);
+// Adds `bytes` after the `size` bytes just read and closes the file. A write
+// that fails or stops short (full disk, quota) is cut back to the old
+// length, so the profile keeps exactly its old bytes; a profile made for
+// this write is removed, as half of it would only break PowerShell's
+// start-up.
+bool AppendAndClose(HANDLE file, const std::wstring& path, size_t size, const std::string& bytes,
+                    bool created) {
+  LARGE_INTEGER end = {};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && WriteAll(file, bytes);
+  const bool cut = ok || CutBack(file, end);
   CloseHandle(file);
   if (!cut) {
     // Some file systems take the cut only through a handle of its own.
     HANDLE again = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (again != INVALID_HANDLE_VALUE) {
-      CutBack(again, size);
+      CutBack(again, end);
       CloseHandle(again);
     }
   }
+  if (!ok && created) DeleteFileW(path.c_str());
   return ok;
+}
+
+// The line and result for a profile that could not be opened to be
+// appended to: what a read alone tells, as the lines cannot go in.
+ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked) {
+  std::string existing;
+  const ReadResult read = ReadWholeFile(path, existing);
+  if (read == ReadResult::kMissing && scriptsBlocked) {
+    printf("PowerShell 不允许运行脚本，因此未创建 profile。\n");
+    return ProfileResult::kNotCreated;
+  }
+  std::string addition;
+  if (read == ReadResult::kUnreadable ||
+      (read == ReadResult::kRead && !ProfileAddition(existing, GetACP(), addition))) {
+    printf("无法读取 PowerShell profile。\n");
+    return ProfileResult::kFailed;
+  }
+  if (read == ReadResult::kRead && addition.empty()) {
+    printf("PowerShell profile 已包含 zelk 函数。\n");
+    return ProfileResult::kUnchanged;
+  }
+  printf("无法创建 PowerShell profile。\n");
+  return ProfileResult::kNotWritten;
 }
 
 }  // namespace
@@ -342,30 +364,30 @@ ProfileResult AddProfileFunctions(bool scriptsBlocked) {
   std::wstring path;
   if (!GetProfilePath(path)) {
     printf("无法获取文档路径。\n");
-    return ProfileResult::kUnchanged;
+    return ProfileResult::kFailed;
   }
+  return AddFunctionsToProfile(path, scriptsBlocked);
+}
+
+ProfileResult AddFunctionsToProfile(const std::wstring& path, bool scriptsBlocked) {
+  // Usually there already; any other failure shows when the file is opened.
+  if (!scriptsBlocked) CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
+  HANDLE file = OpenForAppend(path, scriptsBlocked ? OPEN_EXISTING : OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) return ReportUnopened(path, scriptsBlocked);
+  const bool created = !scriptsBlocked && GetLastError() != ERROR_ALREADY_EXISTS;
   std::string existing;
-  const ReadResult read = ReadWholeFile(path, existing);
-  if (read == ReadResult::kMissing && scriptsBlocked) {
-    printf("PowerShell 不允许运行脚本，因此未创建 profile。\n");
-    return ProfileResult::kNotCreated;
-  }
-  if (read == ReadResult::kMissing) {
-    // Usually there already; any other failure shows when the file is made.
-    CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
-  }
   std::string addition;
-  if (read == ReadResult::kUnreadable || !ProfileAddition(existing, GetACP(), addition)) {
+  if (!ReadToEnd(file, existing) || !ProfileAddition(existing, GetACP(), addition)) {
+    CloseHandle(file);
     printf("无法读取 PowerShell profile。\n");
-    return ProfileResult::kUnchanged;
+    return ProfileResult::kFailed;
   }
   if (addition.empty()) {
+    CloseHandle(file);
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }
-  const bool written =
-      read == ReadResult::kMissing ? WriteNewFile(path, addition) : AppendToFile(path, addition);
-  if (!written) {
+  if (!AppendAndClose(file, path, existing.size(), addition, created)) {
     printf("无法创建 PowerShell profile。\n");
     return ProfileResult::kNotWritten;
   }

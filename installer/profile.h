@@ -3,14 +3,17 @@
 // the encoding in which Windows PowerShell 5.1 reads that file, so the Chinese
 // base directory reaches it intact. A function the profile already defines is
 // not added again. An append that fails part-way is cut back, so the profile
-// never keeps a broken half line.
+// never keeps a broken half line. The profile is read and appended to through
+// one handle that lets no other writer in, so two runs at once add the lines
+// once.
 #pragma once
 
 #include <string>
 
 enum class ProfileResult {
   kWritten,     // the lines were added
-  kUnchanged,   // already there, or the profile could not be found or read
+  kUnchanged,   // both functions already there
+  kFailed,      // the profile could not be found or read
   kNotWritten,  // the lines were due but could not be written
   kNotCreated,  // no profile made, as PowerShell would not run it
 };
@@ -23,6 +26,9 @@ bool GetProfilePath(std::wstring& path);
 // refuse the profile) no new profile is made, as it would only be an error in
 // every PowerShell window; an existing one is still extended.
 ProfileResult AddProfileFunctions(bool scriptsBlocked);
+
+// The same for the profile at `path`, whose folder's parent exists.
+ProfileResult AddFunctionsToProfile(const std::wstring& path, bool scriptsBlocked);
 
 // The profile's text as PowerShell 5.1 decodes it: by its byte-order mark
 // (UTF-8, UTF-16 LE or BE, UTF-32 LE or BE), otherwise in `ansiCodePage`.

@@ -1,10 +1,14 @@
 #include "profile.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "close_later.h"
 #include "expected_install_lines.h"
+#include "test_files.h"
 
 namespace {
 
@@ -101,6 +105,47 @@ TEST(DecodeProfileTest, FollowsTheByteOrderMarkElseTheCodePage) {
       << "beyond the BMP, as a surrogate pair";
   EXPECT_EQ(DecodeProfile(kUtf16LeBom + Utf16Le(L"a") + "b", kWestern), L"a")
       << "a piece of a unit is not text";
+}
+
+// Another zelk-path run in the middle of its append: the profile held as it
+// holds it, with the lines already written.
+HANDLE OtherRunAppending(const std::wstring& path, DWORD disposition, const std::string& lines) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  DWORD written = 0;
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  WriteFile(file, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
+  return file;
+}
+
+TEST(AddFunctionsToProfileTest, AnotherRunsAppendIsWaitedForThenFound) {
+  struct Case {
+    const char* state;
+    bool exists;
+    std::string before;
+    std::string otherAdds;
+  };
+  const Case cases[] = {
+      {"existing profile", true, kUtf8Bom + "# 中文\r\n", kZelkUtf8 + kPlusUtf8},
+      {"new profile", false, "", kUtf8Bom + kZelkUtf8 + kPlusUtf8},
+  };
+  const std::wstring path = TestFolder(L"profile") + L"\\profile.ps1";
+  for (const Case& c : cases) {
+    DeleteFileW(path.c_str());
+    if (c.exists) WriteFileBytes(path, c.before);
+    HANDLE other = OtherRunAppending(path, c.exists ? OPEN_EXISTING : CREATE_NEW, c.otherAdds);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE) << c.state;
+    HANDLE thread = CloseLater(other, 200);
+    ASSERT_NE(thread, nullptr) << c.state;
+    EXPECT_EQ(static_cast<int>(AddFunctionsToProfile(path, false)),
+              static_cast<int>(ProfileResult::kUnchanged))
+        << c.state;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(ReadFileBytes(path), c.before + c.otherAdds) << c.state;
+  }
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Tries before giving up on a value that another program changes each time.
+const int kStoreAttempts = 5;
+
 enum class ReadResult { kFound, kMissing, kUnreadable };
 
 // The value exactly as stored: no expansion, whatever its length.
@@ -39,6 +42,9 @@ ReadResult ReadStoredPath(HKEY key, std::wstring& value, DWORD& type) {
   if (value.find(L'\0') != std::wstring::npos) return ReadResult::kUnreadable;
   return ReadResult::kFound;
 }
+
+// Windows reads at most 32,767 characters, the terminating NUL among them.
+bool FitsEnvironmentVariable(size_t characters) { return characters < 32767; }
 
 void BroadcastEnvironmentChange() {
   // A hung window is skipped and every other one gets at most five seconds.
@@ -72,6 +78,41 @@ std::wstring DefinedReference(const std::wstring& directory) {
   return std::wstring();
 }
 
+StoreResult StoreExtendedPath(HKEY environment, const std::wstring& directory,
+                              std::wstring& reference, void (*beforeWrite)(HKEY)) {
+  for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
+    std::wstring stored;
+    DWORD type = REG_EXPAND_SZ;
+    const ReadResult read = ReadStoredPath(environment, stored, type);
+    if (read == ReadResult::kUnreadable) return StoreResult::kUnreadable;
+    if (read == ReadResult::kMissing) {
+      stored.clear();
+      type = REG_EXPAND_SZ;
+    }
+    const bool expands = type == REG_EXPAND_SZ;
+    reference = expands ? DefinedReference(directory) : std::wstring();
+    // The value type has no escape for %: the entry would name another folder.
+    if (!reference.empty()) return StoreResult::kReference;
+    const std::wstring value = ExtendedPathValue(stored, directory, expands);
+    if (value != stored && !FitsEnvironmentVariable(value.size())) return StoreResult::kTooLong;
+    if (beforeWrite) beforeWrite(environment);
+    // The registry has no compare-and-write; this leaves only a moment.
+    std::wstring again;
+    DWORD againType = REG_EXPAND_SZ;
+    if (ReadStoredPath(environment, again, againType) != read ||
+        (read == ReadResult::kFound && (again != stored || againType != type))) {
+      continue;
+    }
+    const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    if (RegSetValueExW(environment, L"Path", 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                       bytes) != ERROR_SUCCESS) {
+      return StoreResult::kNotWritten;
+    }
+    return StoreResult::kWritten;
+  }
+  return StoreResult::kChanging;
+}
+
 PathResult AddToUserPath(const std::wstring& directory) {
   const std::string shown = ToUtf8(directory);
   if (PathListHas(ReadInheritedPath(), directory)) {
@@ -82,39 +123,31 @@ PathResult AddToUserPath(const std::wstring& directory) {
   if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
       ERROR_SUCCESS) {
     printf("无法打开注册表。\n");
-    return PathResult::kUnchanged;
+    return PathResult::kFailed;
   }
-  std::wstring stored;
-  DWORD type = REG_EXPAND_SZ;
-  const ReadResult read = ReadStoredPath(key, stored, type);
-  if (read == ReadResult::kUnreadable) {
-    RegCloseKey(key);
-    printf("无法读取用户 PATH。\n");
-    return PathResult::kUnchanged;
-  }
-  if (read == ReadResult::kMissing) {
-    stored.clear();
-    type = REG_EXPAND_SZ;
-  }
-  const bool expands = type == REG_EXPAND_SZ;
-  const std::wstring reference = expands ? DefinedReference(directory) : std::wstring();
-  if (!reference.empty()) {
-    RegCloseKey(key);
-    // The value type has no escape for %: the entry would name another folder.
-    printf("错误: 目录名中含有环境变量 %s，写入 PATH 后会被展开成别的目录: %s\n",
-           ToUtf8(reference).c_str(), shown.c_str());
-    return PathResult::kRefused;
-  }
-  const std::wstring value = ExtendedPathValue(stored, directory, expands);
-  const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  const LONG written =
-      RegSetValueExW(key, L"Path", 0, type, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+  std::wstring reference;
+  const StoreResult stored = StoreExtendedPath(key, directory, reference);
   RegCloseKey(key);
-  if (written != ERROR_SUCCESS) {
-    printf("写入注册表失败。\n");
-    return PathResult::kUnchanged;
+  switch (stored) {
+    case StoreResult::kWritten:
+      BroadcastEnvironmentChange();
+      printf("已将 zelk 添加到用户 PATH: %s\n", shown.c_str());
+      return PathResult::kAdded;
+    case StoreResult::kUnreadable:
+      printf("无法读取用户 PATH。\n");
+      return PathResult::kFailed;
+    case StoreResult::kReference:
+      printf("错误: 目录名中含有环境变量 %s，写入 PATH 后会被展开成别的目录: %s\n",
+             ToUtf8(reference).c_str(), shown.c_str());
+      return PathResult::kRefused;
+    case StoreResult::kTooLong:
+      printf("错误: 加入后用户 PATH 会超过 Windows 允许的 32767 个字符，未作更改: %s\n",
+             shown.c_str());
+      return PathResult::kRefused;
+    case StoreResult::kChanging:
+    case StoreResult::kNotWritten:
+      break;
   }
-  BroadcastEnvironmentChange();
-  printf("已将 zelk 添加到用户 PATH: %s\n", shown.c_str());
-  return PathResult::kAdded;
+  printf("写入注册表失败。\n");
+  return PathResult::kFailed;
 }

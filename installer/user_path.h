@@ -4,16 +4,37 @@
 // extended; a value that cannot be read as one string is never written.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 enum class PathResult {
   kAdded,      // the value was written
-  kUnchanged,  // already there, or the registry failed us: nothing written
-  kRefused,    // Windows would read the directory as another one: nothing written
+  kUnchanged,  // already on the inherited Path: nothing written
+  kFailed,     // the registry failed us: nothing written
+  kRefused,    // Windows would read the directory as another one, or could not
+               // read the value with it: nothing written
 };
 
 // Prints one line.
 PathResult AddToUserPath(const std::wstring& directory);
+
+enum class StoreResult {
+  kWritten,
+  kUnreadable,  // not one string
+  kReference,   // `directory` holds a %NAME% that the value would expand
+  kTooLong,     // Windows could not read the value with `directory` added
+  kChanging,    // another program kept changing it; nothing written
+  kNotWritten,  // the write failed
+};
+
+// The Path value under the open key `environment` extended by `directory`.
+// The value is read again right before the write, and a change made
+// meanwhile by another program starts the step again from the new value.
+// `beforeWrite`, when given, runs between the two reads: a test plays that
+// other program there. `reference` receives the %NAME% for kReference.
+StoreResult StoreExtendedPath(HKEY environment, const std::wstring& directory,
+                              std::wstring& reference, void (*beforeWrite)(HKEY) = nullptr);
 
 // The value with `directory` appended after one `;`, or unchanged when one of
 // its entries already names the directory. A name holding `;` goes in double

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "utf8.h"
 
 namespace {
@@ -57,6 +60,73 @@ TEST(DefinedReferenceTest, FirstReferenceToASetVariable) {
     EXPECT_EQ(ToUtf8(DefinedReference(c.directory)), ToUtf8(c.reference)) << ToUtf8(c.directory);
   }
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
+}
+
+// A key of the test's own in place of HKCU\Environment.
+const wchar_t kScratchKey[] = L"Software\\zelk-user-path-test";
+
+void SetPath(HKEY key, const std::wstring& value) {
+  RegSetValueExW(key, L"Path", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+std::wstring GetPath(HKEY key) {
+  wchar_t buffer[256] = {};
+  DWORD size = sizeof(buffer) - sizeof(wchar_t);
+  if (RegQueryValueExW(key, L"Path", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) !=
+      ERROR_SUCCESS) {
+    return L"(none)";
+  }
+  return buffer;
+}
+
+// What the other program writes at each of its turns; "" deletes the value.
+std::vector<std::wstring> g_otherWrites;
+size_t g_otherTurns = 0;
+
+void OtherProgramWrites(HKEY key) {
+  if (g_otherTurns >= g_otherWrites.size()) return;
+  const std::wstring& value = g_otherWrites[g_otherTurns++];
+  if (value.empty()) {
+    RegDeleteValueW(key, L"Path");
+  } else {
+    SetPath(key, value);
+  }
+}
+
+TEST(StoreExtendedPathTest, ChangeMadeBeforeTheWriteIsKept) {
+  struct Case {
+    const char* why;
+    std::vector<std::wstring> otherWrites;
+    StoreResult result;
+    const wchar_t* after;
+  };
+  const std::vector<std::wstring> everyTime = {L"C:\\b", L"C:\\c", L"C:\\b", L"C:\\c",
+                                               L"C:\\b", L"C:\\c", L"C:\\b"};
+  const Case cases[] = {
+      {"nobody else", {}, StoreResult::kWritten, L"C:\\a;D:\\x"},
+      {"entry added", {L"C:\\a;C:\\b"}, StoreResult::kWritten, L"C:\\a;C:\\b;D:\\x"},
+      {"changed twice", {L"C:\\b", L"C:\\c"}, StoreResult::kWritten, L"C:\\c;D:\\x"},
+      {"directory added by the other", {L"C:\\a;D:\\x"}, StoreResult::kWritten, L"C:\\a;D:\\x"},
+      {"value deleted", {L""}, StoreResult::kWritten, L"D:\\x"},
+      {"changed at every write", everyTime, StoreResult::kChanging, L"C:\\b"},
+  };
+  for (const Case& c : cases) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratchKey, 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    SetPath(key, L"C:\\a");
+    g_otherWrites = c.otherWrites;
+    g_otherTurns = 0;
+    std::wstring reference;
+    const StoreResult result = StoreExtendedPath(key, L"D:\\x", reference, OtherProgramWrites);
+    EXPECT_EQ(static_cast<int>(result), static_cast<int>(c.result)) << c.why;
+    EXPECT_EQ(ToUtf8(GetPath(key)), ToUtf8(c.after)) << c.why;
+    EXPECT_LE(g_otherTurns, 5u) << c.why << ": the tries are bounded";
+    RegCloseKey(key);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kScratchKey);
+  }
 }
 
 }  // namespace

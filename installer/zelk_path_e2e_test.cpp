@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "base_dir.h"
+#include "close_later.h"
 #include "e2e_support.h"
 #include "expected_install_lines.h"
 #include "unix_command.h"
@@ -148,7 +150,7 @@ TEST_F(ZelkPathTest, CheckReportsPathByEntriesAndProfileByExistence) {
 TEST_F(ZelkPathTest, StoredPathIsExtendedOrLeftAsItIs) {
   const std::wstring base = kBaseDir;
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", kBaseDir);
-  const std::wstring longValue = L"C:\\" + std::wstring(40000, L'a');
+  const std::wstring longValue = L"C:\\" + std::wstring(32000, L'a');
   const StoredValue dword = {true, REG_DWORD, std::string("\x01\x00\x00\x00", 4)};
   const std::wstring multi = std::wstring(L"C:\\a\0", 5) + base + std::wstring(1, L'\0');
   const StoredValue multiString = {
@@ -170,7 +172,7 @@ TEST_F(ZelkPathTest, StoredPathIsExtendedOrLeftAsItIs) {
       {"REG_SZ", StringValue(REG_SZ, L"C:\\a"), StringValue(REG_SZ, L"C:\\a;" + base), kAddedBase},
       {"reference kept", StringValue(REG_EXPAND_SZ, L"%USERPROFILE%\\bin"),
        StringValue(REG_EXPAND_SZ, L"%USERPROFILE%\\bin;" + base), kAddedBase},
-      {"longer than one environment variable", StringValue(REG_EXPAND_SZ, longValue),
+      {"longer than a command line", StringValue(REG_EXPAND_SZ, longValue),
        StringValue(REG_EXPAND_SZ, longValue + L";" + base), kAddedBase},
       {"longer name", StringValue(REG_EXPAND_SZ, base + L"-old"),
        StringValue(REG_EXPAND_SZ, base + L"-old;" + base), kAddedBase},
@@ -310,7 +312,7 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
        CreatedLine(), kDone},
       {"UTF-16 LE of odd length, no white space completes it", true,
        kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", kNotHeld,
-       kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", cannotRead, kAlready},
+       kUtf16LeBom + Utf16Bytes(L"# 中文", false) + "x", cannotRead, Closing::kIncomplete},
       {"UTF-32 LE with BOM", true, le32, kNotHeld, le32 + Utf32Bytes(kZelkWide + kPlusWide, false),
        CreatedLine(), kDone},
       {"UTF-32 BE without line feed", true, be32, kNotHeld,
@@ -331,9 +333,9 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
        kAlready},
       // Stands for a read-only file, which Wine running as root would write anyway.
       {"open elsewhere, no writer allowed", true, "Set-Alias ll ls\r\n", FILE_SHARE_READ,
-       "Set-Alias ll ls\r\n", cannotWrite, Closing::kNone},
+       "Set-Alias ll ls\r\n", cannotWrite, Closing::kIncomplete},
       {"open elsewhere, nobody allowed", true, "Set-Alias ll ls\r\n", 0, "Set-Alias ll ls\r\n",
-       cannotRead, kAlready},
+       cannotRead, Closing::kIncomplete},
   };
   const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
   for (const Case& c : cases) {
@@ -351,6 +353,65 @@ TEST_F(ZelkPathTest, ProfilePerStartingState) {
     EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line, c.closing)) << c.state;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.after) << c.state;
   }
+}
+
+TEST_F(ZelkPathTest, FailedStepWithNothingChangedIsNotCalledInstalled) {
+  const StoredValue dword = {true, REG_DWORD, std::string("\x01\x00\x00\x00", 4)};
+  const std::string profile = "# mine\r\n" + kZelkUtf8 + kPlusUtf8;
+  struct Case {
+    const char* why;
+    DWORD heldWithShare;
+    std::string profileLine;
+  };
+  const DWORD kNotHeld = 0xFFFFFFFF;
+  const Case cases[] = {
+      {"functions present", kNotHeld, kHasFunctions},
+      {"profile unreadable too", 0, "无法读取 PowerShell profile。\n"},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    WriteUserPathValue(dword);
+    fs::create_directories(fs::path(ProfileFolder()));
+    WriteFileBytes(ProfileFile(), profile);
+    HANDLE held = c.heldWithShare == kNotHeld ? INVALID_HANDLE_VALUE : HoldProfile(c.heldWithShare);
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.why;
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(output, InstallOutput("无法读取用户 PATH。\n", c.profileLine, Closing::kIncomplete))
+        << c.why;
+    EXPECT_EQ(ReadUserPathValue().data, dword.data) << c.why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), profile) << c.why;
+  }
+}
+
+TEST_F(ZelkPathTest, TwoRunsAtOnceAddTheFunctionsOnce) {
+  const std::string before = "Set-Alias ll ls\r\n";
+  const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
+  SetInheritedPath(onPath.c_str());
+  fs::create_directories(fs::path(ProfileFolder()));
+  WriteFileBytes(ProfileFile(), before);
+  // A reader that lets no writer in stops both runs at the profile, so that
+  // they meet there when it lets go.
+  HANDLE reader = HoldProfile(FILE_SHARE_READ);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  RunningProgram runs[2];
+  for (RunningProgram& run : runs) run = StartProgram(InBaseDir(L"zelk-path.exe"), "\n", true);
+  for (RunningProgram& run : runs) ResumeProgram(run);
+  HANDLE closer = CloseLater(reader, 300);
+  ASSERT_NE(closer, nullptr);
+  std::multiset<std::string> outputs;
+  for (RunningProgram& run : runs) {
+    std::string output;
+    EXPECT_EQ(FinishProgram(run, output), 0);
+    outputs.insert(output);
+  }
+  WaitForSingleObject(closer, INFINITE);
+  CloseHandle(closer);
+  EXPECT_EQ(outputs, (std::multiset<std::string>{
+                         InstallOutput(kBaseOnPath, CreatedLine(), true),
+                         InstallOutput(kBaseOnPath, kHasFunctions, false),
+                     }));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), before + kZelkAscii + kPlusAscii);
 }
 
 // zelk-path run with files unable to grow past `blocks` of 512 bytes, as on a
@@ -382,7 +443,8 @@ TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
   };
   const Case cases[] = {
       {"no byte fits", "# " + std::string(596, 'x') + "\r\n", 1, false, Closing::kCompleted},
-      {"part of the lines fits", "# " + std::string(396, 'x') + "\r\n", 1, true, Closing::kNone},
+      {"part of the lines fits", "# " + std::string(396, 'x') + "\r\n", 1, true,
+       Closing::kIncomplete},
   };
   for (const Case& c : cases) {
     ResetUserState();

@@ -18,40 +18,43 @@ void AppendEscapedPath(const std::string& path, std::string& out) {
   }
 }
 
-// The writer doubles every backslash of a path; undo exactly that, left to
-// right, so a run of 2k + 1 backslashes becomes k + 1. One pass: a hostile
-// file with a megabyte of backslashes must not take quadratic time.
-std::wstring UndoBackslashDoubling(const std::wstring& path) {
-  std::wstring out;
-  out.reserve(path.size());
-  for (size_t i = 0; i < path.size(); ++i) {
-    out += path[i];
-    if (path[i] == L'\\' && i + 1 < path.size() && path[i + 1] == L'\\') ++i;
-  }
-  return out;
-}
-
-// FromUtf8 of text[begin, end), through one buffer reused for every field.
-// The copy is converted as NUL-terminated text, as FromUtf8 converts it: a
-// counted conversion of the field alone treats a sequence cut by the field's
-// end otherwise on some platforms (Wine drops a character).
-// `whole` turns false for a field that is not plain UTF-8 without a NUL.
-std::wstring DecodeField(const std::string& text, size_t begin, size_t end, std::string& scratch,
-                         bool& whole) {
+// text[begin, end) into `field`, cut at a NUL. `whole` turns false for a
+// field that is not plain UTF-8 without a NUL.
+void TakeField(const std::string& text, size_t begin, size_t end, std::string& field, bool& whole) {
   const void* nul = memchr(text.data() + begin, '\0', end - begin);
   if (nul) {
     end = static_cast<size_t>(static_cast<const char*>(nul) - text.data());
     whole = false;
   }
-  const size_t length = end - begin;
-  if (length == 0) return std::wstring();
-  if (!IsValidUtf8(text.data() + begin, length)) whole = false;
-  scratch.assign(text, begin, length);
+  if (!IsValidUtf8(text.data() + begin, end - begin)) whole = false;
+  field.assign(text, begin, end - begin);
+}
+
+// The writer doubles every backslash of a path; undo exactly that, left to
+// right, so a run of 2k + 1 backslashes becomes k + 1. One pass: a hostile
+// file with a megabyte of backslashes must not take quadratic time. Done on
+// the bytes, where a backslash is never part of a longer sequence, so that
+// a path is converted once, into its final string: a freed second copy per
+// path left Wine's heap a hole per entry to walk past on every later path.
+void UndoBackslashDoubling(std::string& bytes) {
+  size_t kept = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[kept++] = bytes[i];
+    if (bytes[i] == '\\' && i + 1 < bytes.size() && bytes[i + 1] == '\\') ++i;
+  }
+  bytes.resize(kept);
+}
+
+// FromUtf8 of `field`, converted as NUL-terminated text as FromUtf8 converts
+// it: a counted conversion treats a sequence cut by the field's end otherwise
+// on some platforms (Wine drops a character).
+std::wstring DecodeField(const std::string& field) {
+  if (field.empty()) return std::wstring();
   // UTF-8 never needs more UTF-16 units than it has bytes; one more for
   // the NUL.
-  std::wstring out(length + 1, L'\0');
-  const int units =
-      MultiByteToWideChar(CP_UTF8, 0, scratch.c_str(), -1, &out[0], static_cast<int>(length + 1));
+  std::wstring out(field.size() + 1, L'\0');
+  const int units = MultiByteToWideChar(CP_UTF8, 0, field.c_str(), -1, &out[0],
+                                        static_cast<int>(field.size() + 1));
   // As FromUtf8: the answer counts the terminating NUL.
   out.resize(units > 1 ? static_cast<size_t>(units - 1) : 0);
   return out;
@@ -82,7 +85,7 @@ bool SaveProgramMap(const std::wstring& path, const ProgramMap& map) {
 
 namespace {
 
-// The scan of UTF-8 text; `whole` as for DecodeField.
+// The scan of UTF-8 text; `whole` as for TakeField.
 bool ScanProgramMap(const std::string& text, ProgramMap& map, bool& whole) {
   if (text.empty()) return false;
   const size_t open = text.find('{');
@@ -114,10 +117,11 @@ bool ScanProgramMap(const std::string& text, ProgramMap& map, bool& whole) {
     const size_t valueClose = find('"', valueOpen + 1);
     if (valueClose == std::string::npos) break;
 
-    std::wstring name = DecodeField(text, keyOpen + 1, keyClose, scratch, whole);
-    map.push_back(ProgramEntry{
-        std::move(name),
-        UndoBackslashDoubling(DecodeField(text, valueOpen + 1, valueClose, scratch, whole))});
+    TakeField(text, keyOpen + 1, keyClose, scratch, whole);
+    std::wstring name = DecodeField(scratch);
+    TakeField(text, valueOpen + 1, valueClose, scratch, whole);
+    UndoBackslashDoubling(scratch);
+    map.push_back(ProgramEntry{std::move(name), DecodeField(scratch)});
     pos = valueClose + 1;
   }
   return true;

@@ -117,6 +117,22 @@ TEST(ProgramMapEncodingTest, FieldsEndingInCutSequencesDecodeAsNulTerminatedText
   }
 }
 
+// A doubled backslash reads as one whatever stands beside it: bytes that
+// are not UTF-8 never take a backslash into their replacement.
+TEST(ProgramMapEncodingTest, DoubledBackslashesBesideBrokenSequencesReadAsOne) {
+  const std::string neighbours[] = {"",     "a",    "\xE4",         "\xE4\xB8",    "\xB8\xA5",
+                                    "\xC3", "\xFF", "\xF0\x9F\x98", "\xE5\xB7\xA5"};
+  for (const std::string& before : neighbours) {
+    for (const std::string& after : neighbours) {
+      ProgramMap map;
+      ASSERT_TRUE(ParseProgramMap("{\"a\": \"" + before + "\\\\" + after + "\"}", map));
+      ASSERT_EQ(map.size(), 1u);
+      EXPECT_EQ(map[0].path, FromUtf8(before + "\\" + after))
+          << testing::PrintToString(before) << " " << testing::PrintToString(after);
+    }
+  }
+}
+
 // A command that saves the map again reads it only when every name and path
 // came through whole; a list reads what it can, as before.
 TEST(ProgramMapEncodingTest, MapsForUpdateMustBeReadWhole) {

@@ -11,32 +11,44 @@ const char kBlue[] = "\x1b[38;5;33m";
 const char kGrey[] = "\x1b[38;5;240m";
 const char kReset[] = "\x1b[0m";
 
-// The bar with each colour sequence in its place, or with none at all.
-std::string Line(int current, int total, const char* label, bool colour) {
-  const char* blue = colour ? kBlue : "";
-  const char* grey = colour ? kGrey : "";
+// How one form of the bar draws its frame and cells.
+struct BarStyle {
+  const char* blue;
+  const char* grey;
+  const char* reset;
+  const char* frame;
+  const char* filled;
+  const char* half;
+};
+
+// Legacy consoles give box and block characters two cells each on Chinese
+// systems, which would wrap every redraw of an 80-column line.
+const BarStyle kColourBar = {kBlue, kGrey, kReset, "│", "█", "▌"};
+const BarStyle kAsciiBar = {"", "", "", "|", "#", "-"};
+
+std::string Line(int current, int total, const char* label, const BarStyle& style) {
   const int filled = current * kBarCells / total;
   const int percent = current * 100 / total;
   char head[32];
   snprintf(head, sizeof(head), "\r  %3d%%", percent);
   std::string line = head;
-  line += blue;
-  line += "│";
+  line += style.blue;
+  line += style.frame;
   for (int i = 0; i < kBarCells; ++i) {
     if (i < filled) {
-      line += blue;
-      line += "█";
+      line += style.blue;
+      line += style.filled;
     } else if (i == filled && current < total) {
-      line += grey;
-      line += "▌";
+      line += style.grey;
+      line += style.half;
     } else {
-      line += grey;
+      line += style.grey;
       line += " ";
     }
   }
-  line += blue;
-  line += "│";
-  line += colour ? kReset : "";
+  line += style.blue;
+  line += style.frame;
+  line += style.reset;
   line += " " + std::to_string(current) + "/" + std::to_string(total) + " " + label;
   return line;
 }
@@ -44,11 +56,11 @@ std::string Line(int current, int total, const char* label, bool colour) {
 }  // namespace
 
 std::string ProgressLine(int current, int total, const char* label) {
-  return Line(current, total, label, true);
+  return Line(current, total, label, kColourBar);
 }
 
 std::string ProgressLineWithoutEscapes(int current, int total, const char* label) {
-  return Line(current, total, label, false);
+  return Line(current, total, label, kAsciiBar);
 }
 
 void ShowProgress(int current, int total, const char* label) {

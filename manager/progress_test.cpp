@@ -35,19 +35,24 @@ TEST(ProgressTest, ExactBytesOfTheFirstLine) {
             "\r    0%\x1b[38;5;33m\xE2\x94\x82" + cells + "\x1b[38;5;33m\xE2\x94\x82\x1b[0m 0/3 x");
 }
 
-// For a console that cannot show escape sequences: the same cells, no colour.
-TEST(ProgressTest, WithoutEscapesTheSameBarInPlainText) {
-  std::string cells = "\xE2\x96\x8C" + std::string(29, ' ');
-  EXPECT_EQ(ProgressLineWithoutEscapes(0, 3, "x"),
-            "\r    0%\xE2\x94\x82" + cells + "\xE2\x94\x82 0/3 x");
-  std::string full;
-  for (int i = 0; i < 30; ++i) full += "█";
-  EXPECT_EQ(ProgressLineWithoutEscapes(3, 3, "zelk.exe 已重编"),
-            "\r  100%│" + full + "│ 3/3 zelk.exe 已重编");
-  std::string third;
-  for (int i = 0; i < 10; ++i) third += "█";
-  EXPECT_EQ(ProgressLineWithoutEscapes(1, 3, "JSON 已更新"),
-            "\r   33%│" + third + "▌" + std::string(19, ' ') + "│ 1/3 JSON 已更新");
+// For a console without escape sequences, which would also give each box or
+// block character two cells on a Chinese system: ASCII only, one cell each.
+TEST(ProgressTest, WithoutEscapesAnAsciiBar) {
+  const struct {
+    int current;
+    const char* label;
+    std::string line;
+  } cases[] = {
+      {0, "x", "\r    0%|-" + std::string(29, ' ') + "| 0/3 x"},
+      {1, "JSON 已更新",
+       "\r   33%|" + std::string(10, '#') + "-" + std::string(19, ' ') + "| 1/3 JSON 已更新"},
+      {2, "CPP 已生成",
+       "\r   66%|" + std::string(20, '#') + "-" + std::string(9, ' ') + "| 2/3 CPP 已生成"},
+      {3, "zelk.exe 已重编", "\r  100%|" + std::string(30, '#') + "| 3/3 zelk.exe 已重编"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgressLineWithoutEscapes(c.current, 3, c.label), c.line) << c.current;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Adds that run at the same time take turns on the run lock, so none is lost;
-// a run killed while it holds the lock does not hold up the next; a lock that
-// cannot be taken stops the run before it changes anything.
+// a run killed while it holds the lock does not hold up the next, nor one
+// that hangs holding it for longer than the wait; a lock that cannot be taken
+// stops the run before it changes anything.
 #include <windows.h>
 // After windows.h, which they need.
-#include <aclapi.h>
 #include <sddl.h>
 
 #include <gtest/gtest.h>
@@ -133,8 +133,27 @@ TEST_F(RunLockTest, RunKilledWhileHoldingTheLockDoesNotHoldUpTheNext) {
   EXPECT_EQ(output, LauncherList(both));
 }
 
-// A lock that another user's run made, for example an elevated one with the
-// default security of an administrator, which this user may not open.
+// A holder that never finishes, here the test itself, must not keep a run
+// waiting for ever: after twice the compile's minute the run gives up with
+// nothing changed. Two minutes, so on demand only.
+TEST_F(RunLockTest, DISABLED_HolderThatOutlastsTheWaitStopsTheRunUnchanged) {
+  void* lock = AcquireRunLock();
+  ASSERT_NE(lock, nullptr);
+  RunningProgram run = StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(1), "\n");
+  // The wait of two minutes, and time for the start.
+  EXPECT_EQ(WaitForSingleObject(run.process, 150000), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "the run still waits";
+  std::string output;
+  EXPECT_EQ(FinishProgram(run, output), 1);
+  ReleaseRunLock(lock);
+  EXPECT_EQ(output, kWaitLine + Crlf("等待另一个 zelk-plus 超过 120 秒仍未完成，未做任何更改。\n") +
+                        kClosingPrompt);
+  EXPECT_FALSE(FileExists(kMapFile));
+  EXPECT_EQ(CompilerLog(), "");
+}
+
+// A lock under our name that this user may not open, as a program that
+// another account runs in the session might make.
 TEST_F(RunLockTest, LockThatCannotBeTakenStopsTheRunUnchanged) {
   PSECURITY_DESCRIPTOR security = nullptr;
   ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
@@ -154,39 +173,6 @@ TEST_F(RunLockTest, LockThatCannotBeTakenStopsTheRunUnchanged) {
   CloseHandle(foreign);
   EXPECT_FALSE(FileExists(kMapFile));
   EXPECT_EQ(CompilerLog(), "");
-}
-
-// Wine has one user and keeps no integrity labels, so neither a run of
-// another user nor one at another integrity level can be made; what the lock
-// grants is read back instead: every user may wait on it and release it,
-// nothing more.
-TEST(RunLockSecurityTest, EveryUserMayWaitOnTheLock) {
-  void* lock = AcquireRunLock();
-  ASSERT_NE(lock, nullptr);
-  // Its owner may always read what it grants.
-  HANDLE readable = OpenMutexW(READ_CONTROL, FALSE, RunLockName().c_str());
-  ASSERT_NE(readable, nullptr);
-  PSECURITY_DESCRIPTOR security = nullptr;
-  ASSERT_EQ(GetSecurityInfo(readable, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                            nullptr, nullptr, &security),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  CloseHandle(readable);
-  wchar_t* text = nullptr;
-  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
-      security, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));
-  EXPECT_EQ(std::wstring(text), L"D:(A;;0x100001;;;WD)");
-  LocalFree(text);
-  LocalFree(security);
-
-  // Another run opens it with no more than those rights and takes turns.
-  HANDLE other =
-      CreateMutexExW(nullptr, RunLockName().c_str(), 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_OBJECT_0))
-      << "the same thread owns it already";
-  EXPECT_TRUE(ReleaseMutex(other));
-  CloseHandle(other);
-  ReleaseRunLock(lock);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ int Dispatch(int argc, wchar_t** argv) {
   // without the lock.
   void* lock = AcquireRunLock();
   if (!lock) {
-    printf("无法获取 zelk-plus 运行锁 (错误: %lu)，未做任何更改。\n", GetLastError());
+    printf("%s", RunLockRefusal(GetLastError()).c_str());
     return 1;
   }
   int code = 0;

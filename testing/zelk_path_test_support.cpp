@@ -154,6 +154,8 @@ std::string InstallOutput(const std::string& pathLine, const std::string& profil
         "  zelk-plus <exe>   添加新程序\n";
   } else if (closing == Closing::kAlreadyInstalled) {
     text += "zelk 已安装，无需重复操作。\n";
+  } else if (closing == Closing::kIncomplete) {
+    text += "zelk 安装未完成，请查看上面的信息。\n";
   }
   return Crlf(text + note) + kClosingPrompt;
 }

@@ -59,9 +59,10 @@ class InstallerTest : public ::testing::Test {
 void RemovePowerShellKeys();
 
 // What follows the rule: the completion text when a step changed something,
-// the already-installed line when neither had anything to do, nothing when a
-// step could not do its work.
-enum class Closing { kAlreadyInstalled, kCompleted, kNone };
+// the already-installed line when neither had anything to do, the
+// not-complete line when neither changed anything and a step failed, nothing
+// when no profile was made for PowerShell's execution policy.
+enum class Closing { kAlreadyInstalled, kCompleted, kIncomplete, kNone };
 
 // The installer's texts, with the closing prompt; `note` comes right before it.
 std::string InstallOutput(const std::string& pathLine, const std::string& profileLine,
