@@ -13,6 +13,6 @@ enter_sandbox "$build/add-bench-sandbox" "$build/testing/fake_gxx.exe"
 cp launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
 
 rc=0
-wine "$build/bench/add_bench.exe" >"$sandbox/logs/add.out" 2>"$sandbox/logs/bench.txt" </dev/null || rc=$?
+sandbox_wine "$build/bench/add_bench.exe" >"$sandbox/logs/add.out" 2>"$sandbox/logs/bench.txt" || rc=$?
 cat "$sandbox/logs/bench.txt"
 exit $rc

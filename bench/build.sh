@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 build=$1
 shift
-scripts/ensure-packages.sh
+scripts/ensure-build-packages.sh
 cmake --no-warn-unused-cli -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target "$@" >/dev/null

@@ -15,9 +15,8 @@ enter_sandbox "$build/long-map-sandbox" "$build/testing/fake_gxx.exe"
 cp "$build/manager/zelk-plus.exe" launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
 
 rc=0
-# Without address-space randomisation, as testing/wine-run.in explains.
-setarch "$(uname -m)" -R wine "$build/bench/long_map_bench.exe" "$rounds" \
-  >"$sandbox/logs/long_map.out" 2>"$sandbox/logs/bench.txt" </dev/null || rc=$?
+sandbox_wine "$build/bench/long_map_bench.exe" "$rounds" \
+  >"$sandbox/logs/long_map.out" 2>"$sandbox/logs/bench.txt" || rc=$?
 cat "$sandbox/logs/bench.txt"
 if [ "$rc" -eq 0 ]; then cp "$sandbox/logs/bench.txt" bench/results/long_map.txt; fi
 exit $rc

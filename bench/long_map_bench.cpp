@@ -17,6 +17,7 @@
 
 #include "base_dir.h"
 #include "manager_paths.h"
+#include "process_start.h"
 #include "program_map.h"
 
 namespace {
@@ -51,27 +52,14 @@ ProgramMap LongMap(int entries) {
   return map;
 }
 
-HANDLE OpenInheritable(const wchar_t* path, DWORD access, DWORD disposition) {
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 // Milliseconds from the start to the exit; -1 when the run fails.
 double TimeRun(const std::wstring& commandLine) {
   HANDLE in = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE out = OpenInheritable(kOutput, GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = out;
+  STARTUPINFOW startup = WithStandardHandles(in, out, out);
   PROCESS_INFORMATION process = {};
-  std::wstring line = commandLine;
   const double start = Now();
-  const BOOL started = CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &process);
+  const BOOL started = StartChildProcess(nullptr, commandLine, 0, nullptr, startup, process);
   DWORD code = 1;
   if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -10,6 +10,6 @@ bench/build.sh "$build" naming_bench
 . testing/sandbox-session.sh
 enter_sandbox "$build/bench-sandbox"
 rc=0
-wine "$build/bench/naming_bench.exe" >"$sandbox/logs/bench.out" 2>&1 </dev/null || rc=$?
+sandbox_wine "$build/bench/naming_bench.exe" >"$sandbox/logs/bench.out" 2>&1 || rc=$?
 cat "$sandbox/logs/bench.out"
 exit $rc

@@ -20,7 +20,7 @@ rebuild_rounds=${PERF_REBUILD_ROUNDS:-10}
 launcher_rounds=${PERF_LAUNCHER_ROUNDS:-60}
 manager_rounds=${PERF_MANAGER_ROUNDS:-20}
 
-scripts/ensure-packages.sh
+scripts/ensure-build-packages.sh
 missing=""
 for p in hyperfine gnuplot-nox python3; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -39,7 +39,7 @@ bench/build.sh "$build" zelk-plus perf_data perf_driver fake_gxx
 . testing/sandbox-session.sh
 enter_sandbox "$build/perf-sandbox" "$build/testing/fake_gxx.exe"
 cp "$build/manager/zelk-plus.exe" launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
-wine "$build/bench/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 </dev/null ||
+sandbox_wine "$build/bench/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 ||
   { cat "$sandbox/logs/perf_data.txt"; exit 1; }
 perf="$sandbox/drive_d/perf"
 
@@ -111,8 +111,8 @@ for n in 1 10000; do
   (cd "$launch/zelk-$n" && $compile)
 done
 echo "launcher and manager: $launcher_rounds and $manager_rounds rounds" >&2
-wine "$build/bench/perf_driver.exe" "$launcher_rounds" "$manager_rounds" >"$perf/starts.csv" 2>&1 \
-  </dev/null || { cat "$perf/starts.csv" "$perf/out.txt"; exit 1; }
+sandbox_wine "$build/bench/perf_driver.exe" "$launcher_rounds" "$manager_rounds" \
+  >"$perf/starts.csv" 2>&1 || { cat "$perf/starts.csv" "$perf/out.txt"; exit 1; }
 
 mkdir -p "$results"
 /usr/bin/python3 bench/perf_report.py "$perf/rebuild/rounds" "$perf/starts.csv" "$results" \

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base_dir.h"
+#include "process_start.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ double Now() {
   return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-HANDLE OpenInheritable(const wchar_t* path, DWORD access, DWORD disposition) {
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
-                     FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 // The milliseconds from the start to the exit, or -1 when it cannot start or
 // does not end with exit code 0.
 double TimeRun(const Case& run) {
@@ -45,19 +40,13 @@ double TimeRun(const Case& run) {
   }
   HANDLE input = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE output = OpenInheritable(kOutput, GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
+  STARTUPINFOW startup = WithStandardHandles(input, output, output);
   PROCESS_INFORMATION process = {};
-  std::wstring commandLine = run.commandLine;
 
   const double start = Now();
   const BOOL started =
-      CreateProcessW(run.application.empty() ? nullptr : run.application.c_str(), &commandLine[0],
-                     nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+      StartChildProcess(run.application.empty() ? nullptr : run.application.c_str(),
+                        run.commandLine, 0, nullptr, startup, process);
   DWORD code = 1;
   if (started) {
     WaitForSingleObject(process.hProcess, INFINITE);

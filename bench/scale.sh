@@ -17,6 +17,6 @@ cp "$build/manager/zelk-plus.exe" launcher/zelk_main.cpp launcher/zelk_data.h "$
 cp "$build/testing/probe_console.exe" "$sandbox/drive_d/scale/probe.exe"
 
 rc=0
-wine "$build/bench/scale_bench.exe" >"$sandbox/logs/scale.out" 2>"$sandbox/logs/bench.txt" </dev/null || rc=$?
+sandbox_wine "$build/bench/scale_bench.exe" >"$sandbox/logs/scale.out" 2>"$sandbox/logs/bench.txt" || rc=$?
 cat "$sandbox/logs/bench.txt"
 exit $rc

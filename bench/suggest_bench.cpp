@@ -2,14 +2,14 @@
 // closest names to the typed text among 10,000 entries, named as the manager
 // names them, against the lookup that run already makes (the generated
 // FuzzyFind's work). The launcher's source is compiled in, its entry point
-// renamed, so the figure is its own code's.
+// renamed, so the figure is its own code's. It brings its own Win32
+// declarations, so nothing here may include <windows.h>.
 #define wmain ZelkMain
-#include "../launcher/zelk_main.cpp"  // NOLINT(bugprone-suspicious-include)
+#include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include)
 #undef wmain
 
-#include <windows.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 #include <string>
 
@@ -45,10 +45,8 @@ size_t Contains(const wchar_t* partial) {
 }
 
 double Now() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration<double, std::milli>(since).count();
 }
 
 template <typename Work>
@@ -84,11 +82,12 @@ int wmain() {
     std::string names;
     for (int i = 0; i < count; ++i) {
       char name[64];
-      WideCharToMultiByte(CP_UTF8, 0, closest[i]->name, -1, name, sizeof(name), nullptr, nullptr);
+      win32::WideCharToMultiByte(win32::kUtf8, 0, closest[i]->name, -1, name, sizeof(name), nullptr,
+                                 nullptr);
       names += (i ? ", " : "") + std::string(name);
     }
     char shown[128];
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, shown, sizeof(shown), nullptr, nullptr);
+    win32::WideCharToMultiByte(win32::kUtf8, 0, text, -1, shown, sizeof(shown), nullptr, nullptr);
     printf("| %s | %s | %.3f | %.3f |\n", shown, names.c_str(), suggest, lookup);
     worst = std::max(worst, suggest);
   }

@@ -96,19 +96,14 @@ struct ProgramRun {
 // Starts them several at a time, output thrown away, and waits for each.
 void RunAll(std::vector<ProgramRun>& runs) {
   const size_t kAtOnce = 12;
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE nul = OpenInheritable(L"NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   for (size_t first = 0; first < runs.size(); first += kAtOnce) {
     std::vector<HANDLE> processes;
     for (size_t i = first; i < runs.size() && i < first + kAtOnce; ++i) {
       ProgramRun& run = runs[i];
       DeleteFileW(run.out.c_str());
       std::wstring environment = EnvironmentWith(run.out);
-      STARTUPINFOW startup = {};
-      startup.cb = sizeof(startup);
-      startup.dwFlags = STARTF_USESTDHANDLES;
-      startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+      STARTUPINFOW startup = WithStandardHandles(nul, nul, nul);
       PROCESS_INFORMATION process = {};
       if (!StartChildProcess(run.program, run.line, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
                              &environment[0], startup, process)) {
@@ -229,10 +224,14 @@ class CommandLineTest : public ::testing::Test {
   }
 };
 
+// The two differential tests start thousands of programs; a suite of their
+// own gives them a ctest entry of their own.
+class CommandLineDifferentialTest : public CommandLineTest {};
+
 // Each generated tail through zelk, by every kind of start in turn, and
 // straight into the same program: the program is given the same raw text,
 // and so reads the same arguments both ways.
-TEST_F(CommandLineTest, TheTailArrivesAsTypedAsInAStraightStart) {
+TEST_F(CommandLineDifferentialTest, TheTailArrivesAsTypedAsInAStraightStart) {
   std::mt19937 random(14);
   const size_t kTails = 600;
   std::vector<ProgramRun> throughZelk, straight;
@@ -265,7 +264,7 @@ TEST_F(CommandLineTest, TheTailArrivesAsTypedAsInAStraightStart) {
 // zelk's reading of generated command lines, program names of many forms
 // included, against the C runtime's own argv for the same line: the same
 // arguments, and after any of them, a tail that reads as the rest.
-TEST_F(CommandLineTest, ZelkReadsItsCommandLineAsTheRuntimeDoes) {
+TEST_F(CommandLineDifferentialTest, ZelkReadsItsCommandLineAsTheRuntimeDoes) {
   const wchar_t* const names[] = {
       L"\"D:\\a b\\p.exe\"", L"D:\\p.exe",      L"\"D:\\a b\"\\p.exe", L"p\"a b\"q", L"\"\"",
       L"新\\程序.exe",       L"\"D:\\p.exe\"x",

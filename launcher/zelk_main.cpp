@@ -15,8 +15,10 @@
 
 // The launcher's own code at -O1: the rebuild's -O2 costs it a tenth of a
 // second of every add and remove, and buys nothing a user could see in a
-// program that mostly waits for the one it starts.
+// program that mostly waits for the one it starts. Popped at the end, so a
+// file that compiles this one in keeps its own level for the rest.
 #if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
 #pragma GCC optimize("O1")
 #endif
 
@@ -1181,3 +1183,7 @@ int wmain(int argc, wchar_t** argv) {
   RestoreUserOutput();
   return code;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif

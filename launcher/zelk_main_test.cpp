@@ -92,7 +92,8 @@ TEST(LauncherWidthTest, EveryCodePointTakesTheColumnsUnicodesDataGives) {
   if (!ReadProperty("extracted\\DerivedEastAsianWidth.txt", width) ||
       !ReadProperty("extracted\\DerivedGeneralCategory.txt", category) ||
       !ReadProperty("PropList.txt", properties)) {
-    GTEST_SKIP() << "Unicode's data is not installed (Debian package unicode-data)";
+    // scripts/test.sh installs it, so its absence fails rather than skips.
+    FAIL() << "Unicode's data is not installed (Debian package unicode-data)";
   }
   int wrong = 0;
   for (unsigned c = 0; c < 0x110000; ++c) {

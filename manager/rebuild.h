@@ -4,7 +4,9 @@
 #include <string>
 
 // What g++ gets in the base directory; also what a user is told to run by
-// hand when the rebuild fails.
+// hand when the rebuild fails. The table in zelk_data.cpp is built at -O2;
+// zelk_main.cpp brings its own code down to -O1 by a pragma, which saves a
+// tenth of a second of every add and remove in a program that mostly waits.
 inline constexpr wchar_t kCompileArguments[] =
     L"-o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s";
 

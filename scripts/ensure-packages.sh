@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, only when missing.
+# Installs what the tests need, only when missing: the build's packages
+# (scripts/ensure-build-packages.sh), then what only the tests add.
 set -eu
-packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest locales
-  clang-format clang-tidy cppcheck shellcheck xvfb"
+"$(dirname "$0")/ensure-build-packages.sh"
+packages="locales clang-format clang-tidy cppcheck shellcheck xvfb"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=""

@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-HANDLE OpenInheritable(const std::wstring& path, DWORD access, DWORD disposition) {
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 RunningProgram Start(const std::wstring& commandLine, const std::string& input, bool inJob,
                      bool suspended) {
   RunningProgram program;
@@ -33,12 +27,7 @@ RunningProgram Start(const std::wstring& commandLine, const std::string& input, 
   HANDLE out = OpenInheritable(program.outPath, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE err = OpenInheritable(program.errPath, GENERIC_WRITE, CREATE_ALWAYS);
 
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
+  STARTUPINFOW startup = WithStandardHandles(in, out, err);
   PROCESS_INFORMATION process = {};
   const BOOL started = StartChildProcess(nullptr, commandLine, inJob ? CREATE_SUSPENDED : 0,
                                          nullptr, startup, process);
@@ -107,12 +96,7 @@ void KillProgram(RunningProgram& program) {
 
 PROCESS_INFORMATION StartWithHandles(const std::wstring& commandLine, HANDLE input, HANDLE output,
                                      DWORD flags) {
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = output;
+  STARTUPINFOW startup = WithStandardHandles(input, output, output);
   PROCESS_INFORMATION process = {};
   if (!StartChildProcess(nullptr, commandLine, flags, nullptr, startup, process)) {
     ADD_FAILURE() << "cannot start " << ToUtf8(commandLine) << ", error " << GetLastError();

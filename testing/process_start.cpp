@@ -13,6 +13,22 @@ const int kStartAttempts = 3;
 
 }  // namespace
 
+HANDLE OpenInheritable(const std::wstring& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+STARTUPINFOW WithStandardHandles(HANDLE input, HANDLE output, HANDLE error) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  return startup;
+}
+
 BOOL StartChildProcess(const wchar_t* application, const std::wstring& commandLine, DWORD flags,
                        void* environment, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
   BOOL started = FALSE;

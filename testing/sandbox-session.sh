@@ -4,6 +4,8 @@
 # stops it when the script exits, and exports its Wine environment; with a
 # second argument, that program is put at the fixed compiler path. Sets
 # $sandbox and $base (the base directory, made empty, as a Linux path).
+# sandbox_wine PROGRAM [ARGUMENT...] runs a Windows program there as
+# testing/wine-run.in does; the caller redirects its output to a file.
 enter_sandbox() {
   sandbox=$1
   testing/sandbox.sh setup "$sandbox" >/dev/null
@@ -16,4 +18,10 @@ enter_sandbox() {
   fi
   base="$sandbox/drive_d/desktop/系统工具/tovrik"
   mkdir -p "$base"
+}
+
+# Without address-space randomisation and without standard input, for the
+# reasons testing/wine-run.in gives.
+sandbox_wine() {
+  setarch "$(uname -m)" -R wine "$@" </dev/null
 }

@@ -1,11 +1,14 @@
 #!/bin/sh
 # Makes or removes the private Wine sandbox that every test runs in: its own
 # prefix and HOME, drive D: mapped to a folder of its own, a real Documents
-# folder, one wineserver kept alive for the whole test run, and an X display
-# of its own for windows and window messages (its name in DIR/display).
+# folder, one wineserver kept alive for the whole test run, and, when asked
+# with "display", an X display of its own for windows and window messages
+# (its name in DIR/display). The demo and the benches need no display.
+# Usage: sandbox.sh setup DIR [display] | sandbox.sh teardown DIR
 set -eu
 action=$1
 sandbox=$2
+display=${3:-}
 export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 
@@ -46,7 +49,7 @@ setup)
   stop_display
   rm -rf "$sandbox"
   mkdir -p "$sandbox/home" "$sandbox/drive_d" "$sandbox/logs"
-  start_display
+  if [ "$display" = display ]; then start_display; fi
   # Without address-space randomisation, for the reason wine-run gives.
   setarch "$(uname -m)" -R wineboot -i >"$sandbox/logs/wineboot.log" 2>&1 </dev/null
   wineserver -w
@@ -56,7 +59,7 @@ setup)
     if [ -L "$docs" ]; then rm "$docs" && mkdir "$docs"; fi
   done
   wineserver -p >"$sandbox/logs/wineserver.log" 2>&1 </dev/null
-  echo "sandbox ready: $sandbox (display $DISPLAY)"
+  echo "sandbox ready: $sandbox (display ${DISPLAY:-none})"
   ;;
 teardown)
   wineserver -k 2>/dev/null || true
@@ -64,7 +67,7 @@ teardown)
   echo "sandbox stopped"
   ;;
 *)
-  echo "usage: sandbox.sh setup|teardown DIR" >&2
+  echo "usage: sandbox.sh setup DIR [display] | sandbox.sh teardown DIR" >&2
   exit 2
   ;;
 esac

@@ -23,12 +23,6 @@ std::mutex lock;
 std::map<DWORD, int> failures;
 bool retry = false;
 
-HANDLE OpenInheritable(const std::wstring& path, DWORD access, DWORD disposition) {
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 std::string ReadAll(const std::wstring& path) {
   std::string text;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -47,12 +41,7 @@ void Worker(int starts, const std::wstring& self, const std::wstring& folder) {
     HANDLE in = OpenInheritable(base + L".in", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE out = OpenInheritable(base + L".out", GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = OpenInheritable(base + L".err", GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    STARTUPINFOW startup = WithStandardHandles(in, out, err);
     PROCESS_INFORMATION process = {};
     std::wstring line = L"\"" + self + L"\" --child";
     const BOOL started =

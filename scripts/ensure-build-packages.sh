@@ -1,0 +1,19 @@
+#!/bin/sh
+# Installs the Debian packages that the build and the demo need, only when
+# missing: the cross compiler, CMake and Ninja, Wine, and GoogleTest's
+# sources, which the sandbox's stand-in for g++ is built with. What only the
+# tests add is in scripts/ensure-packages.sh.
+set -eu
+packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "installing:$missing"
+  $sudo apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
+fi

@@ -1,0 +1,51 @@
+// The test programs' exit code: ctest reads 77 as "Skipped", so a run in
+// which a test skipped and none failed must not end with 0.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "process_start.h"
+
+namespace {
+
+// Run only by the test below, each on its own or with another.
+TEST(TestMainProbe, DISABLED_Passes) {}
+TEST(TestMainProbe, DISABLED_Skips) { GTEST_SKIP() << "skipped on purpose"; }
+TEST(TestMainProbe, DISABLED_Fails) { FAIL() << "failed on purpose"; }
+
+DWORD ExitCodeWithFilter(const std::string& filter) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring line = L"\"" + std::wstring(self) +
+                            L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
+                            std::wstring(filter.begin(), filter.end());
+  HANDLE nul = OpenInheritable(L"NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  STARTUPINFOW startup = WithStandardHandles(nul, nul, nul);
+  PROCESS_INFORMATION process = {};
+  DWORD code = 0xFFFFFFFF;
+  if (StartChildProcess(nullptr, line, 0, nullptr, startup, process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(nul);
+  return code;
+}
+
+TEST(TestMainTest, ASkipWithoutAFailureEndsWithTheSkipCode) {
+  const struct {
+    const char* filter;
+    DWORD code;
+  } cases[] = {
+      {"TestMainProbe.DISABLED_Passes", 0},
+      {"TestMainProbe.DISABLED_Skips", 77},
+      {"TestMainProbe.DISABLED_Passes:TestMainProbe.DISABLED_Skips", 77},
+      {"TestMainProbe.DISABLED_Skips:TestMainProbe.DISABLED_Fails", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExitCodeWithFilter(c.filter), c.code) << c.filter;
+}
+
+}  // namespace
