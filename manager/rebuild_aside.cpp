@@ -93,11 +93,11 @@ void RemoveAsideCopies() {
   }
 }
 
-bool LauncherIsReadable() {
+unsigned long LauncherReadError() {
   HANDLE file =
       CreateFileW(kLauncher, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(file);
-  return true;
+  return 0;
 }

@@ -21,6 +21,7 @@ void PutLauncherBack(const std::wstring& aside);
 // Deletes every aside copy that is no longer running.
 void RemoveAsideCopies();
 
-// Whether zelk.exe is there and can be opened for reading: an antivirus may
-// take a fresh launcher away the moment the compiler has written it.
-bool LauncherIsReadable();
+// 0 when zelk.exe is there and can be opened for reading, else the system's
+// error: an antivirus may take a fresh launcher away the moment the compiler
+// has written it.
+unsigned long LauncherReadError();
