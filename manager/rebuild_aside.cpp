@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base_dir.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -72,24 +73,38 @@ std::wstring MoveLauncherAside() {
       GetLastError() == ERROR_FILE_NOT_FOUND) {
     return NewestAsideCopy();
   }
-  for (int number = 1; number <= kMostAsideCopies; ++number) {
+  int attempt = 0;
+  for (int number = 1; number <= kMostAsideCopies;) {
     std::wstring aside = AsidePath(number);
     if (MoveFileExW(kLauncher, aside.c_str(), 0)) return aside;
     const DWORD error = GetLastError();
     // Taken by a copy that is still running: try the next name.
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      ++number;
+    } else if (!WaitAfterHeldFile(kLauncher, error, attempt++)) {
+      break;
+    }
   }
   return std::wstring();
 }
 
 void PutLauncherBack(const std::wstring& aside) {
-  MoveFileExW(aside.c_str(), kLauncher, MOVEFILE_REPLACE_EXISTING);
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(aside.c_str(), kLauncher, MOVEFILE_REPLACE_EXISTING)) return;
+    if (!WaitAfterHeldFile(kLauncher, GetLastError(), attempt)) return;
+  }
 }
 
 void RemoveAsideCopies() {
   for (const WIN32_FIND_DATAW& copy : AsideCopies()) {
+    const std::wstring path = std::wstring(kBaseDir) + L"\\" + copy.cFileName;
+    // Delete refuses a read-only file; the launcher may have been one.
+    if (copy.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+      const DWORD writable = copy.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
+      SetFileAttributesW(path.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
+    }
     // Fails for a copy still running; the next good rebuild tries again.
-    DeleteFileW((std::wstring(kBaseDir) + L"\\" + copy.cFileName).c_str());
+    DeleteFileW(path.c_str());
   }
 }
 

@@ -16,6 +16,8 @@
 std::wstring MoveLauncherAside();
 
 // Makes the aside copy zelk.exe again, over whatever the rebuild left.
+// Both moves wait a moment for a hold by another program to pass, as the
+// map's saves do.
 void PutLauncherBack(const std::wstring& aside);
 
 // Deletes every aside copy that is no longer running.

@@ -141,6 +141,34 @@ TEST_F(RunningLauncherTest, FailedRebuildPutsTheOldLauncherBack) {
   }
 }
 
+// Delete refuses a read-only file: a launcher that was one must not stay
+// aside for good, to be put back one day in place of a newer one.
+TEST_F(RunningLauncherTest, ReadOnlyLauncherSetAsideIsDeleted) {
+  ASSERT_TRUE(SetFileAttributesW(kLauncher.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, CompletedAdd("myapp", kApp));
+  EXPECT_EQ(BaseDirFiles(), filesBefore_);
+}
+
+// An indexer or sync client reading the launcher for a moment, just as the
+// rebuild moves it aside: the move waits for it, or the running launcher
+// could not be replaced.
+TEST_F(RunningLauncherTest, LauncherHeldAMomentIsStillMovedAside) {
+  StartLauncher();
+  const std::string oldTable = ReadFileBytes(kDataSourceFile);
+  HANDLE held = HoldOpen(kLauncher, FILE_SHARE_READ);
+  RunningProgram add = StartProgram(InBaseDir(L"zelk-plus.exe") + L" \"" + kApp + L"\"", "\n");
+  // The launcher is moved aside 100 ms after the table is written.
+  for (int i = 0; i < 1200 && ReadFileBytes(kDataSourceFile) == oldTable; ++i) Sleep(10);
+  Sleep(300);
+  CloseHandle(held);
+  std::string output;
+  EXPECT_EQ(FinishProgram(add, output), 0);
+  EXPECT_EQ(output, CompletedAdd("myapp", kApp));
+  EXPECT_EQ(LetLauncherEnd(), 7);
+}
+
 TEST_F(RunningLauncherTest, RunKilledDuringItsCompileLeavesALauncherToPutBack) {
   // A killed run leaves the launcher only under its aside name; a later
   // rebuild that fails must still leave a launcher behind.
