@@ -55,7 +55,7 @@ bool SettleLauncher(unsigned long& readError) {
   if (CompileSucceeded(g_compile)) readError = LauncherReadError();
   const bool rebuilt = CompileSucceeded(g_compile) && readError == 0;
   if (rebuilt) {
-    RemoveAsideCopies();
+    RemoveOlderAsideCopies(g_aside);
   } else if (!g_aside.empty()) {
     PutLauncherBack(g_aside);
   }

@@ -95,9 +95,10 @@ void PutLauncherBack(const std::wstring& aside) {
   }
 }
 
-void RemoveAsideCopies() {
+void RemoveOlderAsideCopies(const std::wstring& newest) {
   for (const WIN32_FIND_DATAW& copy : AsideCopies()) {
     const std::wstring path = std::wstring(kBaseDir) + L"\\" + copy.cFileName;
+    if (_wcsicmp(path.c_str(), newest.c_str()) == 0) continue;
     // Delete refuses a read-only file; the launcher may have been one.
     if (copy.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
       const DWORD writable = copy.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;

@@ -3,8 +3,8 @@
 // while any program started through zelk runs, the linker cannot replace
 // zelk.exe; renamed within the base directory, the running copy goes on and
 // the new one takes its name. A rebuild that gives no new launcher puts the
-// old one back; the copies set aside are deleted after a good rebuild, and
-// one still running is left for a later one.
+// old one back; after a good rebuild the copies set aside before it are
+// deleted, and one still running is left for a later one.
 #pragma once
 
 #include <string>
@@ -20,8 +20,10 @@ std::wstring MoveLauncherAside();
 // map's saves do.
 void PutLauncherBack(const std::wstring& aside);
 
-// Deletes every aside copy that is no longer running.
-void RemoveAsideCopies();
+// Deletes every aside copy that is no longer running, but for `newest`, the
+// launcher that a good rebuild replaced: an antivirus may still take the new
+// one away a moment later, and the next rebuild that fails puts it back.
+void RemoveOlderAsideCopies(const std::wstring& newest);
 
 // 0 when zelk.exe is there and can be opened for reading, else the system's
 // error: an antivirus may take a fresh launcher away the moment the compiler

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base_dir.h"
 #include "command_test_support.h"
@@ -38,6 +39,17 @@ std::set<std::wstring> BaseDirFiles() {
     names.insert(entry.path().filename().wstring());
   }
   return names;
+}
+
+// What the aside copies in the base directory hold, in name order.
+std::vector<std::string> AsideContents() {
+  std::vector<std::string> contents;
+  for (const std::wstring& name : BaseDirFiles()) {
+    if (name.rfind(L"zelk.exe.", 0) == 0) {
+      contents.push_back(ReadFileBytes(std::wstring(kBaseDir) + L"\\" + name));
+    }
+  }
+  return contents;
 }
 
 class RunningLauncherTest : public ::testing::Test {
@@ -107,10 +119,13 @@ TEST_F(RunningLauncherTest, AddAndRemoveRebuildWhileTheOldLauncherRuns) {
 
   EXPECT_EQ(LetLauncherEnd(), 7) << "the old launcher returns its program's exit code";
 
-  // The next rebuild removes what was set aside.
+  // The next rebuild removes what was set aside, but for the launcher it
+  // replaced.
+  const std::string replaced = ReadFileBytes(kLauncher);
   EXPECT_EQ(RunZelkPlus(kApp, output), 0);
   EXPECT_EQ(output, CompletedAdd("myapp", kApp));
-  EXPECT_EQ(BaseDirFiles(), filesBefore_);
+  EXPECT_EQ(BaseDirFiles().size(), filesBefore_.size() + 1);
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{replaced});
 }
 
 TEST_F(RunningLauncherTest, FailedRebuildPutsTheOldLauncherBack) {
@@ -137,6 +152,7 @@ TEST_F(RunningLauncherTest, FailedRebuildPutsTheOldLauncherBack) {
       ASSERT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
       ASSERT_EQ(output, CompletedRemove("myapp"));
       oldLauncher_ = ReadFileBytes(kLauncher);
+      filesBefore_ = BaseDirFiles();
     }
   }
 }
@@ -148,7 +164,35 @@ TEST_F(RunningLauncherTest, ReadOnlyLauncherSetAsideIsDeleted) {
   std::string output;
   EXPECT_EQ(RunZelkPlus(kApp, output), 0);
   EXPECT_EQ(output, CompletedAdd("myapp", kApp));
-  EXPECT_EQ(BaseDirFiles(), filesBefore_);
+  const std::string added = ReadFileBytes(kLauncher);
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+  EXPECT_EQ(output, CompletedRemove("myapp"));
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{added});
+}
+
+// An antivirus may take the new launcher a moment after the rebuild found it
+// readable: the launcher it replaced stays aside until the next good
+// rebuild, for a failed one to put back.
+TEST_F(RunningLauncherTest, LauncherReplacedStaysAsideUntilTheNextGoodRebuild) {
+  std::string output;
+  ASSERT_EQ(RunZelkPlus(kApp, output), 0);
+  ASSERT_EQ(output, CompletedAdd("myapp", kApp));
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{oldLauncher_});
+  ASSERT_TRUE(DeleteFileW(kLauncher.c_str())) << "quarantined";
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  EXPECT_EQ(output,
+            Bar(3, "正在移除...") + Crlf("\n警告: zelk.exe 重新编译失败。\n") + kClosingPrompt);
+  EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
+
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, CompletedAdd("myapp", kApp));
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{oldLauncher_});
+  const std::string added = ReadFileBytes(kLauncher);
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+  EXPECT_EQ(output, CompletedRemove("myapp"));
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{added}) << "only the newest stays";
 }
 
 // An indexer or sync client reading the launcher for a moment, just as the
