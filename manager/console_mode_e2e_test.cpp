@@ -250,7 +250,7 @@ TEST(ConsoleModeChild, DISABLED_CtrlCDuringTheCompileKeepsTheLauncher) {
       << "Ctrl+C did not end the run";
   EXPECT_EQ(ReadFileBytes(launcher), oldLauncher) << "the launcher is back";
   EXPECT_EQ(AsideCopies(), std::vector<std::wstring>());
-  // Wine ends a terminated process a moment after it was told to.
+  // The job's count of processes drops a moment after the last has ended.
   for (int i = 0; i < 100 && ActiveProcesses(job) != 0; ++i) Sleep(50);
   EXPECT_EQ(ActiveProcesses(job), 0u) << "the compile outlived the run";
   TerminateJobObject(job, 1);
