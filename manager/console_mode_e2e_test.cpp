@@ -75,6 +75,8 @@ void RunPaused(HANDLE output, const std::function<bool()>& paused,
 
 // The half that runs inside a console.
 TEST(ConsoleModeChild, DISABLED_InAConsole) {
+  // Run first in a fresh sandbox, it must not rely on another test's install.
+  ResetBaseDir();
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE console =
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
