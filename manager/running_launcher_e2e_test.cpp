@@ -213,6 +213,35 @@ TEST_F(RunningLauncherTest, LauncherHeldAMomentIsStillMovedAside) {
   EXPECT_EQ(LetLauncherEnd(), 7);
 }
 
+// A run killed outright, as by Task Manager, during a compile: the compile
+// goes down with it, or it would go on reading the data source and write a
+// launcher while the next run holds the lock.
+TEST_F(RunningLauncherTest, RunKilledDuringItsCompileTakesTheCompileWithIt) {
+  const size_t callsBefore = CompilerLog().size();
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:60");
+  RunningProgram add = StartProgram(InBaseDir(L"zelk-plus.exe") + L" \"" + kApp + L"\"", "\n");
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  for (int i = 0; i < 600 && CompilerLog().size() == callsBefore; ++i) Sleep(50);
+  ASSERT_NE(CompilerLog().size(), callsBefore) << "the compile did not start";
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+  ASSERT_TRUE(QueryInformationJobObject(add.job, JobObjectBasicAccountingInformation, &info,
+                                        sizeof(info), nullptr));
+  EXPECT_GE(info.ActiveProcesses, 3u) << "zelk-plus, cmd.exe and g++";
+
+  TerminateProcess(add.process, 99);
+  WaitForSingleObject(add.process, INFINITE);
+  // The job's count of processes drops a moment after the last has ended.
+  for (int i = 0; i < 100 && info.ActiveProcesses != 0; ++i) {
+    Sleep(50);
+    QueryInformationJobObject(add.job, JobObjectBasicAccountingInformation, &info, sizeof(info),
+                              nullptr);
+  }
+  EXPECT_EQ(info.ActiveProcesses, 0u) << "the compile outlived the run";
+  TerminateJobObject(add.job, 99);
+  std::string output;
+  FinishProgram(add, output);
+}
+
 TEST_F(RunningLauncherTest, RunKilledDuringItsCompileLeavesALauncherToPutBack) {
   // A killed run leaves the launcher only under its aside name; a later
   // rebuild that fails must still leave a launcher behind.
