@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -14,6 +15,8 @@ HANDLE g_consoleOutput = INVALID_HANDLE_VALUE;
 DWORD g_previousMode = 0;
 UINT g_previousCodePage = 0;
 bool g_escapesAsText = false;
+// Set and cleared by the main thread, read by the handler's.
+std::atomic<void (*)()> g_eventAction{nullptr};
 
 void PutConsoleBack() {
   if (g_previousCodePage != 0 && g_previousCodePage != CP_UTF8) {
@@ -33,11 +36,15 @@ bool EscapesShowAsText(bool outputIsConsole, bool escapesAccepted) {
 bool OutputShowsEscapesAsText() { return g_escapesAsText; }
 
 bool HandleConsoleEvent(unsigned long) {
+  void (*action)() = g_eventAction.load();
+  if (action) action();
   // Ctrl+C, Ctrl+Break or a closing window ends the process in the default
   // handler, which would skip RestoreConsole.
   PutConsoleBack();
   return false;
 }
+
+void SetConsoleEventAction(void (*action)()) { g_eventAction.store(action); }
 
 void SetUpConsole() {
   // Installed before anything is changed, so no moment is left uncovered.

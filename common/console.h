@@ -23,11 +23,16 @@ bool EscapesShowAsText(bool outputIsConsole, bool escapesAccepted);
 bool OutputShowsEscapesAsText();
 
 // What the console control handler that SetUpConsole installs does for an
-// event (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown): puts the
-// console back as RestoreConsole does and returns false, so the system's
-// default handling goes on and ends the process with the exit code Windows
-// gives it.
+// event (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown): runs the
+// event action, if one is set, puts the console back as RestoreConsole does
+// and returns false, so the system's default handling goes on and ends the
+// process with the exit code Windows gives it.
 bool HandleConsoleEvent(unsigned long event);
+
+// A step for the handler to take first, on the handler's own thread, while
+// work is under way that must not be cut off halfway; null for none. It must
+// end well within the five seconds Windows gives a closing window.
+void SetConsoleEventAction(void (*action)());
 
 // Puts back the output code page and the console mode that SetUpConsole
 // found; call after the closing pause, right before exit.

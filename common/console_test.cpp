@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +22,25 @@ TEST(ConsoleTest, EscapesShowAsTextOnlyOnAConsoleThatRefusedThem) {
   for (const Case& c : cases) {
     EXPECT_EQ(EscapesShowAsText(c.outputIsConsole, c.escapesAccepted), c.asText)
         << c.outputIsConsole << c.escapesAccepted;
+  }
+}
+
+int g_actionRuns = 0;
+void CountRun() { ++g_actionRuns; }
+
+// Wine raises only Ctrl+C for another process: that the action runs for
+// Ctrl+Break, a closing window, logoff and shutdown alike, and the default
+// handling still goes on after it, is checked on the handler itself.
+TEST(ConsoleTest, EveryEventRunsTheActionThenTheDefaultHandling) {
+  for (DWORD event :
+       {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    g_actionRuns = 0;
+    SetConsoleEventAction(CountRun);
+    EXPECT_FALSE(HandleConsoleEvent(event)) << event;
+    EXPECT_EQ(g_actionRuns, 1) << event;
+    SetConsoleEventAction(nullptr);
+    EXPECT_FALSE(HandleConsoleEvent(event)) << event;
+    EXPECT_EQ(g_actionRuns, 1) << "no action once it is cleared: " << event;
   }
 }
 

@@ -109,11 +109,12 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
   ShowProgress(2, 3, "CPP 已生成");
   Sleep(100);
   ShowProgress(2, 3, "正在编译 zelk.exe ...");
-  if (RebuildLauncher()) {
+  std::string reason;
+  if (RebuildLauncher(reason)) {
     ShowProgress(3, 3, "zelk.exe 已重编");
     printf("\n");
   } else {
-    printf("\n警告: zelk.exe 编译失败，请手动执行。\n");
+    printf("\n警告: zelk.exe 编译失败，请手动执行。\n%s", reason.c_str());
     printf("命令: g++ %s\n", ToUtf8(kCompileArguments).c_str());
   }
   printf("\n现在可以用 zelk %s 启动!\n", nameText.c_str());

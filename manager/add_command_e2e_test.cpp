@@ -282,13 +282,18 @@ TEST_F(AddCommandTest, DISABLED_CompilerThatOutlastsTheWait) {
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:65");
   std::string output;
   EXPECT_EQ(RunZelkPlus(kApp, output), 0);
-  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + kRebuildWarning + Ready("myapp"));
+  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile +
+                        Crlf("\n警告: zelk.exe 编译失败，请手动执行。\n"
+                             "编译超过 60 秒，已停止。\n"
+                             "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode "
+                             "-mconsole -O2 -s\n") +
+                        Ready("myapp"));
   ExpectStaleLauncher({{L"myapp", kApp}});
 
-  // The compiler was left running and still writes the launcher later.
-  for (int i = 0; i < 120 && ReadFileBytes(kLauncher) == kOldLauncher; ++i) Sleep(500);
-  Sleep(1000);
-  EXPECT_NE(ReadFileBytes(kLauncher), kOldLauncher);
+  // The compile was ended with the run: past the moment it would have
+  // written the launcher, the old one is still there.
+  Sleep(10000);
+  EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
   EXPECT_EQ(CompilerLog(), ExpectedCompilerCall());
 }
 

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base_dir.h"
 #include "command_test_support.h"
@@ -20,6 +22,8 @@
 #include "e2e_support.h"
 #include "unix_command.h"
 #include "utf8.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -71,6 +75,8 @@ void RunPaused(HANDLE output, const std::function<bool()>& paused,
 
 // The half that runs inside a console.
 TEST(ConsoleModeChild, DISABLED_InAConsole) {
+  // Run first in a fresh sandbox, it must not rely on another test's install.
+  ResetBaseDir();
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE console =
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -184,6 +190,79 @@ TEST(ConsoleModeChild, DISABLED_CtrlCPutsTheConsoleBack) {
   CloseHandle(console);
 }
 
+DWORD ActiveProcesses(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+  EXPECT_TRUE(QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info,
+                                        sizeof(info), nullptr));
+  return info.ActiveProcesses;
+}
+
+std::vector<std::wstring> AsideCopies() {
+  std::vector<std::wstring> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(kBaseDir))) {
+    const std::wstring name = entry.path().filename().wstring();
+    if (name != L"zelk.exe" && name.rfind(L"zelk.exe", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// Ctrl+C while a slow compile that will fail runs, with the launcher moved
+// out of its way: the run must put the launcher back and take the compile
+// down with it, or zelk is gone until the next rebuild.
+TEST(ConsoleModeChild, DISABLED_CtrlCDuringTheCompileKeepsTheLauncher) {
+  ASSERT_TRUE(SetConsoleCtrlHandler(LiveOn, TRUE)) << "the test itself must outlive the event";
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE);
+  ResetCommandTest();
+  const std::wstring first = std::wstring(kProgramDir) + L"\\first.exe";
+  const std::wstring second = std::wstring(kProgramDir) + L"\\second.exe";
+  MakeProgram(first);
+  MakeProgram(second);
+  const std::wstring launcher = std::wstring(kBaseDir) + L"\\zelk.exe";
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"succeed");
+  std::string output;
+  ASSERT_EQ(RunZelkPlus(first, output), 0);
+  const std::string oldLauncher = ReadFileBytes(launcher);
+  ASSERT_FALSE(oldLauncher.empty());
+  ClearCompilerLog();
+
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:60,fail");
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+  SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+  PROCESS_INFORMATION process = StartWithHandles(InBaseDir(L"zelk-plus.exe") + L" " + second,
+                                                 readEnd, console, CREATE_SUSPENDED);
+  ASSERT_TRUE(process.hProcess);
+  // Holds the run and everything it starts, so what outlives it shows.
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  EXPECT_TRUE(AssignProcessToJobObject(job, process.hProcess));
+  ResumeThread(process.hThread);
+  CloseHandle(readEnd);
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  for (int i = 0; i < 600 && CompilerLog().empty(); ++i) Sleep(50);
+  EXPECT_FALSE(CompilerLog().empty()) << "the compile did not start";
+  EXPECT_GE(ActiveProcesses(job), 3u) << "zelk-plus, cmd.exe and g++";
+
+  EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0)
+      << "Ctrl+C did not end the run";
+  EXPECT_EQ(ReadFileBytes(launcher), oldLauncher) << "the launcher is back";
+  EXPECT_EQ(AsideCopies(), std::vector<std::wstring>());
+  // The job's count of processes drops a moment after the last has ended.
+  for (int i = 0; i < 100 && ActiveProcesses(job) != 0; ++i) Sleep(50);
+  EXPECT_EQ(ActiveProcesses(job), 0u) << "the compile outlived the run";
+  TerminateJobObject(job, 1);
+  CloseHandle(job);
+  CloseHandle(writeEnd);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(console);
+}
+
 // Wine raises no Ctrl+Break for other processes and no close, logoff or
 // shutdown event at all: the handler's part for them is called directly.
 TEST(ConsoleModeChild, DISABLED_EveryConsoleEventPutsTheConsoleBack) {
@@ -234,6 +313,10 @@ TEST(ConsoleModeTest, EscapeSequencesOnForTheRunThenTheOldMode) {
 }
 
 TEST(ConsoleModeTest, CtrlCPutsTheConsoleBack) { RunInConsole("DISABLED_CtrlCPutsTheConsoleBack"); }
+
+TEST(ConsoleModeTest, CtrlCDuringTheCompileKeepsTheLauncher) {
+  RunInConsole("DISABLED_CtrlCDuringTheCompileKeepsTheLauncher");
+}
 
 TEST(ConsoleModeTest, EveryConsoleEventPutsTheConsoleBack) {
   RunInConsole("DISABLED_EveryConsoleEventPutsTheConsoleBack");

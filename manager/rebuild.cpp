@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <string>
 
+#include "compile_job.h"
+#include "console.h"
 #include "fixed_values.h"
 #include "rebuild.h"
 #include "rebuild_aside.h"
@@ -22,6 +24,21 @@ const wchar_t kCommandTemplate[] =
     L"&& \"%ls\" %ls\"";
 const size_t kCommandSize = 2048;
 const DWORD kCompileWaitMs = 60000;
+// A console event leaves the handler at most five seconds when the window
+// closes; ending the chain takes milliseconds, the rest is for the put-back.
+const DWORD kStopWaitMs = 2000;
+
+// What the console handler must undo while a rebuild runs; the guard keeps
+// it and the main thread from acting on the launcher at once.
+SRWLOCK g_guard = SRWLOCK_INIT;
+bool g_rebuilding = false;
+std::wstring g_aside;
+CompileJob g_compile;
+
+// ERROR_VIRUS_INFECTED and ERROR_VIRUS_DELETED, which MinGW's headers lack:
+// what opening a file gives that security software blocked or removed.
+const unsigned long kVirusInfected = 225;
+const unsigned long kVirusDeleted = 226;
 
 std::wstring CommandInterpreter() {
   wchar_t system[MAX_PATH];
@@ -30,25 +47,36 @@ std::wstring CommandInterpreter() {
   return std::wstring(system, length) + L"\\cmd.exe";
 }
 
-// True when the compiler ended with exit code 0 within the wait.
-bool RunCompiler(std::wstring& command) {
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &process)) {
-    printf("无法启动 g++ (错误: %lu)\n", GetLastError());
-    return false;
+// The new launcher stands only when the chain ended with 0 and left one
+// that can be read; otherwise the old one goes back. `readError` is why the
+// new one could not be read.
+bool SettleLauncher(unsigned long& readError) {
+  readError = 0;
+  if (CompileSucceeded(g_compile)) readError = LauncherReadError();
+  const bool rebuilt = CompileSucceeded(g_compile) && readError == 0;
+  if (rebuilt) {
+    RemoveOlderAsideCopies(g_aside);
+  } else if (!g_aside.empty()) {
+    PutLauncherBack(g_aside);
   }
-  // A compiler that outlasts the wait is left to finish on its own.
-  WaitForSingleObject(process.hProcess, kCompileWaitMs);
-  DWORD code = STILL_ACTIVE;
-  const bool known = GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  return known && code == 0;
+  return rebuilt;
+}
+
+// The console event action while a rebuild runs: Ctrl+C, Ctrl+Break or a
+// closing window must not leave the launcher aside or a compiler running.
+// A launcher of a compile ended here is of an unfinished link, so the old
+// one replaces it.
+void StopRebuildForExit() {
+  AcquireSRWLockExclusive(&g_guard);
+  if (!g_rebuilding) {
+    ReleaseSRWLockExclusive(&g_guard);
+    return;
+  }
+  if (g_compile.job) EndCompileJob(g_compile, kStopWaitMs);
+  unsigned long ignored = 0;
+  SettleLauncher(ignored);
+  // Kept: the default handling ends the process next, and the main thread
+  // must not go on with a rebuild that is over.
 }
 
 }  // namespace
@@ -61,17 +89,46 @@ std::wstring CompileCommandLine(const std::wstring& interpreter) {
   return command;
 }
 
-bool RebuildLauncher() {
+std::string RebuildFailureLine(bool timedOut, unsigned long launcherError) {
+  if (timedOut) return "编译超过 60 秒，已停止。\n";
+  if (launcherError != kVirusInfected && launcherError != kVirusDeleted) return "";
+  char line[128];
+  snprintf(line, sizeof(line), "安全软件阻止了 zelk.exe (错误: %lu)。\n", launcherError);
+  return line;
+}
+
+bool RebuildLauncher(std::string& reason) {
+  reason.clear();
   std::wstring command = CompileCommandLine(CommandInterpreter());
   if (command.empty()) return false;
   CreateDirectoryW(ZELK_COMPILER_TMP_W, nullptr);
-  const std::wstring aside = MoveLauncherAside();
-  // Exit code 0 without a launcher that can be read is no rebuild.
-  const bool rebuilt = RunCompiler(command) && LauncherIsReadable();
-  if (rebuilt) {
-    RemoveAsideCopies();
-  } else if (!aside.empty()) {
-    PutLauncherBack(aside);
-  }
+  SetConsoleEventAction(StopRebuildForExit);
+  AcquireSRWLockExclusive(&g_guard);
+  g_rebuilding = true;
+  g_aside = MoveLauncherAside();
+  // Within the guard, so an event meets the chain either not started or
+  // wholly in its job.
+  const bool started = StartCompileJob(command, g_compile);
+  const DWORD startError = GetLastError();
+  ReleaseSRWLockExclusive(&g_guard);
+  if (!started) printf("无法启动 g++ (错误: %lu)\n", startError);
+  // A compile that outlasts the wait is ended with the whole chain: left
+  // running, it would write zelk.exe later, over the launcher put back.
+  const bool timedOut = started && !WaitForCompile(g_compile, kCompileWaitMs);
+  if (timedOut) EndCompileJob(g_compile, INFINITE);
+  AcquireSRWLockExclusive(&g_guard);
+  unsigned long readError = 0;
+  const bool rebuilt = SettleLauncher(readError);
+  CloseCompileJob(g_compile);
+  g_aside.clear();
+  g_rebuilding = false;
+  ReleaseSRWLockExclusive(&g_guard);
+  SetConsoleEventAction(nullptr);
+  if (!rebuilt) reason = RebuildFailureLine(timedOut, readError);
   return rebuilt;
+}
+
+bool RebuildLauncher() {
+  std::string reason;
+  return RebuildLauncher(reason);
 }

@@ -12,9 +12,17 @@ inline constexpr wchar_t kCompileArguments[] =
 
 // True when the compile ended with exit code 0 within the wait and left a
 // zelk.exe that can be read. The old launcher is set aside meanwhile (see
-// rebuild_aside.h) and is back when the result is false. Prints one line
-// only when the compiler cannot be started at all.
+// rebuild_aside.h) and is back when the result is false. The whole compile
+// runs in a job: one that outlasts the wait is ended, and so is one running
+// when a console event ends the run. Prints one line only when the compiler
+// cannot be started at all. On false, `reason` is RebuildFailureLine's.
+bool RebuildLauncher(std::string& reason);
 bool RebuildLauncher();
+
+// The line that the rebuild warning adds to say why: the compile outlasted
+// the wait, or security software refused the new zelk.exe (error 225 or 226
+// on opening it); "" when there is no more to say than that it failed.
+std::string RebuildFailureLine(bool timedOut, unsigned long launcherError);
 
 // The command line that runs the compile through `interpreter` (cmd.exe).
 std::wstring CompileCommandLine(const std::wstring& interpreter);

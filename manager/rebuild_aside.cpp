@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base_dir.h"
+#include "replace_file.h"
 
 namespace {
 
@@ -72,32 +73,47 @@ std::wstring MoveLauncherAside() {
       GetLastError() == ERROR_FILE_NOT_FOUND) {
     return NewestAsideCopy();
   }
-  for (int number = 1; number <= kMostAsideCopies; ++number) {
+  int attempt = 0;
+  for (int number = 1; number <= kMostAsideCopies;) {
     std::wstring aside = AsidePath(number);
     if (MoveFileExW(kLauncher, aside.c_str(), 0)) return aside;
     const DWORD error = GetLastError();
     // Taken by a copy that is still running: try the next name.
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      ++number;
+    } else if (!WaitAfterHeldFile(kLauncher, error, attempt++)) {
+      break;
+    }
   }
   return std::wstring();
 }
 
 void PutLauncherBack(const std::wstring& aside) {
-  MoveFileExW(aside.c_str(), kLauncher, MOVEFILE_REPLACE_EXISTING);
-}
-
-void RemoveAsideCopies() {
-  for (const WIN32_FIND_DATAW& copy : AsideCopies()) {
-    // Fails for a copy still running; the next good rebuild tries again.
-    DeleteFileW((std::wstring(kBaseDir) + L"\\" + copy.cFileName).c_str());
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(aside.c_str(), kLauncher, MOVEFILE_REPLACE_EXISTING)) return;
+    if (!WaitAfterHeldFile(kLauncher, GetLastError(), attempt)) return;
   }
 }
 
-bool LauncherIsReadable() {
+void RemoveOlderAsideCopies(const std::wstring& newest) {
+  for (const WIN32_FIND_DATAW& copy : AsideCopies()) {
+    const std::wstring path = std::wstring(kBaseDir) + L"\\" + copy.cFileName;
+    if (_wcsicmp(path.c_str(), newest.c_str()) == 0) continue;
+    // Delete refuses a read-only file; the launcher may have been one.
+    if (copy.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+      const DWORD writable = copy.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
+      SetFileAttributesW(path.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
+    }
+    // Fails for a copy still running; the next good rebuild tries again.
+    DeleteFileW(path.c_str());
+  }
+}
+
+unsigned long LauncherReadError() {
   HANDLE file =
       CreateFileW(kLauncher, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(file);
-  return true;
+  return 0;
 }

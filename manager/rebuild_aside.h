@@ -3,8 +3,8 @@
 // while any program started through zelk runs, the linker cannot replace
 // zelk.exe; renamed within the base directory, the running copy goes on and
 // the new one takes its name. A rebuild that gives no new launcher puts the
-// old one back; the copies set aside are deleted after a good rebuild, and
-// one still running is left for a later one.
+// old one back; after a good rebuild the copies set aside before it are
+// deleted, and one still running is left for a later one.
 #pragma once
 
 #include <string>
@@ -16,11 +16,16 @@
 std::wstring MoveLauncherAside();
 
 // Makes the aside copy zelk.exe again, over whatever the rebuild left.
+// Both moves wait a moment for a hold by another program to pass, as the
+// map's saves do.
 void PutLauncherBack(const std::wstring& aside);
 
-// Deletes every aside copy that is no longer running.
-void RemoveAsideCopies();
+// Deletes every aside copy that is no longer running, but for `newest`, the
+// launcher that a good rebuild replaced: an antivirus may still take the new
+// one away a moment later, and the next rebuild that fails puts it back.
+void RemoveOlderAsideCopies(const std::wstring& newest);
 
-// Whether zelk.exe is there and can be opened for reading: an antivirus may
-// take a fresh launcher away the moment the compiler has written it.
-bool LauncherIsReadable();
+// 0 when zelk.exe is there and can be opened for reading, else the system's
+// error: an antivirus may take a fresh launcher away the moment the compiler
+// has written it.
+unsigned long LauncherReadError();

@@ -17,4 +17,26 @@ TEST(RebuildTest, InterpreterIgnoresAutoRunAndTheRegistrysParsingSettings) {
             L"\" -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\"");
 }
 
+// Wine's files never answer with an antivirus's errors, so which errors the
+// warning names as security software is checked on the decision itself.
+TEST(RebuildTest, FailureLineSaysWhyWhenThereIsMoreToSay) {
+  struct Case {
+    bool timedOut;
+    unsigned long launcherError;
+    std::string line;
+  };
+  const Case cases[] = {
+      {true, 0, "编译超过 60 秒，已停止。\n"},
+      {false, 225, "安全软件阻止了 zelk.exe (错误: 225)。\n"},
+      {false, 226, "安全软件阻止了 zelk.exe (错误: 226)。\n"},
+      {false, 0, ""},   // the compile itself failed
+      {false, 2, ""},   // gone, but not by a refusal that names itself
+      {false, 32, ""},  // held by another program
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RebuildFailureLine(c.timedOut, c.launcherError), c.line)
+        << c.timedOut << " " << c.launcherError;
+  }
+}
+
 }  // namespace

@@ -37,7 +37,8 @@ int RunRemoveCommand(const std::wstring& target) {
   }
   ShowProgress(3, 3, "正在移除...");
   Sleep(300);
-  if (RebuildLauncher()) {
+  std::string reason;
+  if (RebuildLauncher(reason)) {
     ShowProgress(2, 3, "JSON 已更新");
     Sleep(200);
     ShowProgress(1, 3, "CPP 已更新");
@@ -45,7 +46,7 @@ int RunRemoveCommand(const std::wstring& target) {
     ShowProgress(0, 3, "zelk.exe 已重编");
     printf("\n\n已移除: %s\n", ToUtf8(target).c_str());
   } else {
-    printf("\n警告: zelk.exe 重新编译失败。\n");
+    printf("\n警告: zelk.exe 重新编译失败。\n%s", reason.c_str());
   }
   return 0;
 }

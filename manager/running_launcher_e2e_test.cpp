@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base_dir.h"
 #include "command_test_support.h"
@@ -38,6 +39,17 @@ std::set<std::wstring> BaseDirFiles() {
     names.insert(entry.path().filename().wstring());
   }
   return names;
+}
+
+// What the aside copies in the base directory hold, in name order.
+std::vector<std::string> AsideContents() {
+  std::vector<std::string> contents;
+  for (const std::wstring& name : BaseDirFiles()) {
+    if (name.rfind(L"zelk.exe.", 0) == 0) {
+      contents.push_back(ReadFileBytes(std::wstring(kBaseDir) + L"\\" + name));
+    }
+  }
+  return contents;
 }
 
 class RunningLauncherTest : public ::testing::Test {
@@ -107,10 +119,13 @@ TEST_F(RunningLauncherTest, AddAndRemoveRebuildWhileTheOldLauncherRuns) {
 
   EXPECT_EQ(LetLauncherEnd(), 7) << "the old launcher returns its program's exit code";
 
-  // The next rebuild removes what was set aside.
+  // The next rebuild removes what was set aside, but for the launcher it
+  // replaced.
+  const std::string replaced = ReadFileBytes(kLauncher);
   EXPECT_EQ(RunZelkPlus(kApp, output), 0);
   EXPECT_EQ(output, CompletedAdd("myapp", kApp));
-  EXPECT_EQ(BaseDirFiles(), filesBefore_);
+  EXPECT_EQ(BaseDirFiles().size(), filesBefore_.size() + 1);
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{replaced});
 }
 
 TEST_F(RunningLauncherTest, FailedRebuildPutsTheOldLauncherBack) {
@@ -137,8 +152,94 @@ TEST_F(RunningLauncherTest, FailedRebuildPutsTheOldLauncherBack) {
       ASSERT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
       ASSERT_EQ(output, CompletedRemove("myapp"));
       oldLauncher_ = ReadFileBytes(kLauncher);
+      filesBefore_ = BaseDirFiles();
     }
   }
+}
+
+// Delete refuses a read-only file: a launcher that was one must not stay
+// aside for good, to be put back one day in place of a newer one.
+TEST_F(RunningLauncherTest, ReadOnlyLauncherSetAsideIsDeleted) {
+  ASSERT_TRUE(SetFileAttributesW(kLauncher.c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, CompletedAdd("myapp", kApp));
+  const std::string added = ReadFileBytes(kLauncher);
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+  EXPECT_EQ(output, CompletedRemove("myapp"));
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{added});
+}
+
+// An antivirus may take the new launcher a moment after the rebuild found it
+// readable: the launcher it replaced stays aside until the next good
+// rebuild, for a failed one to put back.
+TEST_F(RunningLauncherTest, LauncherReplacedStaysAsideUntilTheNextGoodRebuild) {
+  std::string output;
+  ASSERT_EQ(RunZelkPlus(kApp, output), 0);
+  ASSERT_EQ(output, CompletedAdd("myapp", kApp));
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{oldLauncher_});
+  ASSERT_TRUE(DeleteFileW(kLauncher.c_str())) << "quarantined";
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  EXPECT_EQ(output,
+            Bar(3, "正在移除...") + Crlf("\n警告: zelk.exe 重新编译失败。\n") + kClosingPrompt);
+  EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
+
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(output, CompletedAdd("myapp", kApp));
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{oldLauncher_});
+  const std::string added = ReadFileBytes(kLauncher);
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+  EXPECT_EQ(output, CompletedRemove("myapp"));
+  EXPECT_EQ(AsideContents(), std::vector<std::string>{added}) << "only the newest stays";
+}
+
+// An indexer or sync client reading the launcher for a moment, just as the
+// rebuild moves it aside: the move waits for it, or the running launcher
+// could not be replaced.
+TEST_F(RunningLauncherTest, LauncherHeldAMomentIsStillMovedAside) {
+  StartLauncher();
+  const std::string oldTable = ReadFileBytes(kDataSourceFile);
+  HANDLE held = HoldOpen(kLauncher, FILE_SHARE_READ);
+  RunningProgram add = StartProgram(InBaseDir(L"zelk-plus.exe") + L" \"" + kApp + L"\"", "\n");
+  // The launcher is moved aside 100 ms after the table is written.
+  for (int i = 0; i < 1200 && ReadFileBytes(kDataSourceFile) == oldTable; ++i) Sleep(10);
+  Sleep(300);
+  CloseHandle(held);
+  std::string output;
+  EXPECT_EQ(FinishProgram(add, output), 0);
+  EXPECT_EQ(output, CompletedAdd("myapp", kApp));
+  EXPECT_EQ(LetLauncherEnd(), 7);
+}
+
+// A run killed outright, as by Task Manager, during a compile: the compile
+// goes down with it, or it would go on reading the data source and write a
+// launcher while the next run holds the lock.
+TEST_F(RunningLauncherTest, RunKilledDuringItsCompileTakesTheCompileWithIt) {
+  const size_t callsBefore = CompilerLog().size();
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:60");
+  RunningProgram add = StartProgram(InBaseDir(L"zelk-plus.exe") + L" \"" + kApp + L"\"", "\n");
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  for (int i = 0; i < 600 && CompilerLog().size() == callsBefore; ++i) Sleep(50);
+  ASSERT_NE(CompilerLog().size(), callsBefore) << "the compile did not start";
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+  ASSERT_TRUE(QueryInformationJobObject(add.job, JobObjectBasicAccountingInformation, &info,
+                                        sizeof(info), nullptr));
+  EXPECT_GE(info.ActiveProcesses, 3u) << "zelk-plus, cmd.exe and g++";
+
+  TerminateProcess(add.process, 99);
+  WaitForSingleObject(add.process, INFINITE);
+  // The job's count of processes drops a moment after the last has ended.
+  for (int i = 0; i < 100 && info.ActiveProcesses != 0; ++i) {
+    Sleep(50);
+    QueryInformationJobObject(add.job, JobObjectBasicAccountingInformation, &info, sizeof(info),
+                              nullptr);
+  }
+  EXPECT_EQ(info.ActiveProcesses, 0u) << "the compile outlived the run";
+  TerminateJobObject(add.job, 99);
+  std::string output;
+  FinishProgram(add, output);
 }
 
 TEST_F(RunningLauncherTest, RunKilledDuringItsCompileLeavesALauncherToPutBack) {

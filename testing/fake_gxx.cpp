@@ -6,7 +6,8 @@
 // through Win32, the old file deleted, then created anew, so a running image
 // there makes the link fail as it does on Windows. ZELK_FAKE_GXX=fail makes
 // it fail at once; ZELK_FAKE_GXX=sleep:N makes it wait N seconds first, to
-// outlast a caller's wait; ZELK_FAKE_GXX=vanish deletes the output after a
+// outlast a caller's wait, and sleep:N,fail then fails without writing
+// anything; ZELK_FAKE_GXX=vanish deletes the output after a
 // successful link, as an antivirus quarantining it would, and returns 0;
 // ZELK_FAKE_GXX=succeed writes a tiny stand-in output at once, the same way,
 // and returns 0, for tests that need many rebuilds but not their launcher.
@@ -98,7 +99,10 @@ int wmain(int argc, wchar_t** argv) {
 
   const std::wstring mode = Variable(L"ZELK_FAKE_GXX");
   if (mode == L"fail") return 1;
-  if (mode.rfind(L"sleep:", 0) == 0) Sleep(static_cast<DWORD>(_wtoi(mode.c_str() + 6)) * 1000);
+  if (mode.rfind(L"sleep:", 0) == 0) {
+    Sleep(static_cast<DWORD>(_wtoi(mode.c_str() + 6)) * 1000);
+    if (mode.size() > 5 && mode.compare(mode.size() - 5, 5, L",fail") == 0) return 1;
+  }
 
   if (mode == L"succeed") {
     for (int i = 1; i + 1 < argc; ++i) {
