@@ -132,6 +132,7 @@ __declspec(dllimport) BOOL
                              DWORD flags, void* environment, const wchar_t* directory,
                              STARTUPINFOW* startup, PROCESS_INFORMATION* process);
 __declspec(dllimport) DWORD __stdcall ResumeThread(HANDLE thread);
+__declspec(dllimport) void __stdcall Sleep(DWORD milliseconds);
 __declspec(dllimport) DWORD __stdcall WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 __declspec(dllimport) BOOL __stdcall GetExitCodeProcess(HANDLE process, DWORD* code);
 __declspec(dllimport) BOOL __stdcall CloseHandle(HANDLE handle);
@@ -228,6 +229,45 @@ void RestoreUserOutput() {
 // until zelk ends, as the console handler may wait on it.
 HANDLE volatile g_consoleProgram = nullptr;
 
+// The start and the console handler meet at the gate: while the start
+// creates the program the handler waits, and once the handler has closed it
+// nothing more is started. Between its creation and its resumption the
+// program, created suspended, is `g_startingProgram`; whichever side takes
+// it resumes it or ends it, so that no suspended program outlives zelk.
+const int kGateOpen = 0, kGateCreating = 1, kGateClosed = 2;
+int g_startGate = kGateOpen;
+HANDLE g_startingProgram = nullptr;
+
+bool EnterStartGate() {
+  int open = kGateOpen;
+  return __atomic_compare_exchange_n(&g_startGate, &open, kGateCreating, false, __ATOMIC_SEQ_CST,
+                                     __ATOMIC_SEQ_CST);
+}
+
+void LeaveStartGate() { __atomic_store_n(&g_startGate, kGateOpen, __ATOMIC_SEQ_CST); }
+
+void CloseStartGate() {
+  for (;;) {
+    int open = kGateOpen;
+    if (__atomic_compare_exchange_n(&g_startGate, &open, kGateClosed, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST) ||
+        open == kGateClosed) {
+      return;
+    }
+    win32::Sleep(1);
+  }
+}
+
+// The console handler has ended the program, or will start none, and is
+// ending zelk.
+[[noreturn]] void AwaitEnd() {
+  for (;;) win32::Sleep(win32::kInfinite);
+}
+
+HANDLE TakeStartingProgram() {
+  return __atomic_exchange_n(&g_startingProgram, nullptr, __ATOMIC_SEQ_CST);
+}
+
 // Ctrl+C and Ctrl+Break reach the program too, and are its to handle: zelk
 // goes on waiting. Close, logoff and shutdown end zelk, but only once the
 // program has ended or Windows ends zelk: Windows gives every process of the
@@ -242,7 +282,12 @@ bool LeavesEventToProgram(DWORD event) {
 // user had it; the C runtime's exit would first print the rest of the
 // buffered UTF-8 in the user's code page.
 win32::BOOL __stdcall OnConsoleEvent(DWORD event) {
-  HANDLE program = g_consoleProgram;
+  CloseStartGate();
+  // A program never resumed has run none of its own code, and no job would
+  // end it with zelk yet.
+  HANDLE starting = TakeStartingProgram();
+  if (starting) win32::TerminateProcess(starting, win32::kStatusControlCExit);
+  HANDLE program = starting ? nullptr : g_consoleProgram;
   if (program) {
     if (LeavesEventToProgram(event)) return 1;
     win32::WaitForSingleObject(program, win32::kInfinite);
@@ -834,11 +879,14 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   win32::PROCESS_INFORMATION process = {};
   RestoreUserOutput();
   NoteConsoleInput();
+  if (!EnterStartGate()) AwaitEnd();
   bool started = CreateSuspended(g_file, wait, process);
   const DWORD error = started ? 0 : win32::GetLastError();
   if (!started && error != win32::kErrorElevationRequired && ShortPathForm(g_file, g_shortFile)) {
     started = CreateSuspended(g_shortFile, wait, process);
   }
+  if (started) __atomic_store_n(&g_startingProgram, process.hProcess, __ATOMIC_SEQ_CST);
+  LeaveStartGate();
   if (!started) {
     if (job) win32::CloseHandle(job);
     if (error == win32::kErrorElevationRequired) {
@@ -853,6 +901,7 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
     job = nullptr;
   }
   if (!gui) g_consoleProgram = process.hProcess;
+  if (!TakeStartingProgram()) AwaitEnd();
   win32::ResumeThread(process.hThread);
   win32::CloseHandle(process.hThread);
   if (!wait) {

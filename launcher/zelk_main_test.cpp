@@ -28,7 +28,7 @@ namespace test32 {
 using win32::BOOL;
 using win32::DWORD;
 using win32::HANDLE;
-const DWORD kSynchronize = 0x00100000;
+const DWORD kSynchronize = 0x00100000, kProcessTerminate = 0x0001;
 const DWORD kWaitTimeout = 258;
 const DWORD kCtrlCloseEvent = 2, kCtrlLogoffEvent = 5, kCtrlShutdownEvent = 6;
 extern "C" {
@@ -490,21 +490,21 @@ TEST(LauncherLongPathTest, AGuiProgramsFolderIsItsPathUpToTheLastSlash) {
 }
 
 // A process started with `commandLine`, or nullptr.
-win32::PROCESS_INFORMATION Start(std::wstring commandLine) {
+win32::PROCESS_INFORMATION Start(std::wstring commandLine, DWORD flags = 0) {
   win32::STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   win32::PROCESS_INFORMATION process = {};
-  EXPECT_TRUE(win32::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, 0, 0, nullptr,
+  EXPECT_TRUE(win32::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, 0, flags, nullptr,
                                     nullptr, &startup, &process));
   win32::CloseHandle(process.hThread);
   return process;
 }
 
 // The console probe of the build tree, sleeping for a minute.
-win32::PROCESS_INFORMATION StartSleepingProgram() {
+win32::PROCESS_INFORMATION StartSleepingProgram(DWORD flags = 0) {
   const std::wstring probe = BuildTreeFile(ZELK_PROBE_CONSOLE);
   test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", L"60");
-  win32::PROCESS_INFORMATION process = Start(L"\"" + probe + L"\"");
+  win32::PROCESS_INFORMATION process = Start(L"\"" + probe + L"\"", flags);
   test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", nullptr);
   return process;
 }
@@ -512,19 +512,22 @@ win32::PROCESS_INFORMATION StartSleepingProgram() {
 const wchar_t kMark[] = L"D:\\zelk-console-event.txt";
 
 // This test program, running only the half below, which gives the launcher's
-// handler `event` while `program` (0 for none) runs.
-win32::PROCESS_INFORMATION StartHandlerRun(DWORD event, DWORD program) {
+// handler `event` while `program` (0 for none) runs, and while `starting`
+// (0 for none) is created but not yet resumed.
+win32::PROCESS_INFORMATION StartHandlerRun(DWORD event, DWORD program, DWORD starting = 0) {
   wchar_t self[1024];
   test32::GetModuleFileNameW(nullptr, self, 1024);
   remove("D:\\zelk-console-event.txt");
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", std::to_wstring(event).c_str());
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", std::to_wstring(program).c_str());
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_STARTING", std::to_wstring(starting).c_str());
   win32::PROCESS_INFORMATION run =
       Start(L"\"" + std::wstring(self) +
             L"\" --gtest_also_run_disabled_tests"
             L" --gtest_filter=LauncherConsoleEventRun.DISABLED_HandlesTheEvent");
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", nullptr);
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", nullptr);
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_STARTING", nullptr);
   return run;
 }
 
@@ -555,6 +558,11 @@ DWORD EndOf(win32::PROCESS_INFORMATION& process) {
 TEST(LauncherConsoleEventRun, DISABLED_HandlesTheEvent) {
   const DWORD program = static_cast<DWORD>(atoi(getenv("ZELK_EVENT_PROGRAM")));
   if (program != 0) g_consoleProgram = test32::OpenProcess(test32::kSynchronize, 0, program);
+  const DWORD starting = static_cast<DWORD>(atoi(getenv("ZELK_EVENT_STARTING")));
+  if (starting != 0) {
+    g_startingProgram =
+        test32::OpenProcess(test32::kSynchronize | test32::kProcessTerminate, 0, starting);
+  }
   FILE* mark = _wfopen(kMark, L"w");
   ASSERT_TRUE(mark);
   fclose(mark);
@@ -587,6 +595,25 @@ TEST(LauncherConsoleEventTest, CloseLogoffAndShutdownEndZelkOnlyAfterTheProgram)
     win32::TerminateProcess(program.hProcess, 1);
     EndOf(program);
     EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "then ends, at event " << event;
+  }
+}
+
+// Wine cannot give an event in the instant between the program's creation
+// and its resumption, so the handler gets one here with a program created
+// suspended and in no job: that program ends with zelk at once, also where
+// zelk already counts it as the program it waits for.
+TEST(LauncherConsoleEventTest, AProgramNeverResumedEndsWithZelk) {
+  for (DWORD event : {win32::kCtrlCEvent, win32::kCtrlBreakEvent, test32::kCtrlCloseEvent}) {
+    for (bool waitedFor : {false, true}) {
+      win32::PROCESS_INFORMATION program = StartSleepingProgram(win32::kCreateSuspended);
+      win32::PROCESS_INFORMATION run =
+          StartHandlerRun(event, waitedFor ? program.dwProcessId : 0, program.dwProcessId);
+      EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "event " << event;
+      EXPECT_EQ(win32::WaitForSingleObject(program.hProcess, 10000), 0u)
+          << "the program ends, at event " << event << (waitedFor ? ", waited for" : "");
+      win32::TerminateProcess(program.hProcess, 1);
+      EndOf(program);
+    }
   }
 }
 
