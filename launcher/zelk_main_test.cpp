@@ -163,53 +163,94 @@ TEST(CommandLineBuildTest, TheProgramsNameTakesBackslashesLiterally) {
   }
 }
 
+const wchar_t kInterpreter[] = L"C:\\windows\\system32\\cmd.exe";
+
 // The command line zelk gives the program at `path` for `tail`, as its start
-// builds it; false when it refuses to start the program.
+// builds it, a batch file's with kInterpreter; false when it refuses to
+// start the program.
 bool CommandLineFor(const std::wstring& path, const std::wstring& tail, std::wstring& line) {
-  const bool batch = IsBatchFile(path.c_str());
+  static wchar_t resolved[kTextSize];
+  const bool batch = IsBatchFile(path.c_str(), resolved);
   const wchar_t* arguments = nullptr;
-  if ((batch && !CanPassToBatchFile(path.c_str(), tail.c_str())) ||
-      !BuildCommandLine(path.c_str(), tail.c_str(), batch, g_commandLine, arguments)) {
+  if ((batch && !CanPassToBatchFile(resolved, tail.c_str())) ||
+      !BuildCommandLine(batch ? resolved : path.c_str(), tail.c_str(),
+                        batch ? kInterpreter : nullptr, g_commandLine, arguments)) {
     return false;
   }
   line = g_commandLine;
   return true;
 }
 
-// The line for the batch file, as the interpreter's pass gets it: Windows'
-// own cmd.exe /c strips the outer quotes it adds by its rule for more than
-// two quotes, Wine's by /s; the same line either way.
+// The interpreter's pass gets the line after /c without its outer quotes:
+// the batch file's path in quotes and the tail, escaped outside quotes.
 TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
+  const std::wstring cmd = L"\"" + std::wstring(kInterpreter) + L"\" /d /e:on /v:off /s /c ";
   struct Case {
     const wchar_t* path;
     const wchar_t* tail;
-    const wchar_t* line;  // nullptr: refused
+    const wchar_t* line;  // after the interpreter's switches; nullptr: refused
   };
   const Case cases[] = {
-      {L"D:\\b\\r.cmd", L"a&b|c<d>e(f)g^h", L"\"D:\\b\\r.cmd\" a^&b^|c^<d^>e^(f^)g^^h"},
-      {L"D:\\b\\r.BAT", L"\"a&b\" c&\"d", L"\"D:\\b\\r.BAT\" \"a&b\" c^&\"d"},
-      {L"D:\\b\\r.cmd", L"\"\"&\"\" 100% !x!", L"\"D:\\b\\r.cmd\" \"\"^&\"\" 100% !x!"},
-      {L"D:\\b\\r.cmd", L"", L"\"D:\\b\\r.cmd\""},
-      {L"D:\\b\\r.exe", L"a&b %x%", L"\"D:\\b\\r.exe\" a&b %x%"},
+      {L"D:\\b\\r.cmd", L"a&b|c<d>e(f)g^h", L"\"\"D:\\b\\r.cmd\" a^&b^|c^<d^>e^(f^)g^^h\""},
+      {L"D:\\b\\r.BAT", L"\"a&b\" c&\"d", L"\"\"D:\\b\\r.BAT\" \"a&b\" c^&\"d\""},
+      {L"D:\\b\\r.cmd", L"\"\"&\"\" 100% !x!", L"\"\"D:\\b\\r.cmd\" \"\"^&\"\" 100% !x!\""},
+      {L"D:\\b\\r.cmd", L"", L"\"\"D:\\b\\r.cmd\"\""},
       {L"D:\\b\\r.cmd", L"%x%", nullptr},
       {L"D:\\b\\r.cmd", L"a\nb", nullptr},
       {L"D:\\50%\\r.cmd", L"5%", nullptr},
-      {L"D:\\50%\\r.cmd", L"a", L"\"D:\\50%\\r.cmd\" a"},
+      {L"D:\\50%\\r.cmd", L"a", L"\"\"D:\\50%\\r.cmd\" a\""},
+      // Windows runs these as the names without their last dots and blanks.
+      {L"D:\\b\\r.bat.", L"a&b", L"\"\"D:\\b\\r.bat\" a^&b\""},
+      {L"D:\\b\\r.cmd . .", L"a&b", L"\"\"D:\\b\\r.cmd\" a^&b\""},
+      {L"D:/b/../b/r.cmd", L"", L"\"\"D:\\b\\r.cmd\"\""},
   };
   for (const Case& c : cases) {
     std::wstring line;
     EXPECT_EQ(CommandLineFor(c.path, c.tail, line), c.line != nullptr)
-        << testing::PrintToString(std::wstring(c.tail));
+        << testing::PrintToString(std::wstring(c.path) + L" " + c.tail);
     if (c.line) {
-      EXPECT_EQ(line, c.line);
+      EXPECT_EQ(line, cmd + c.line);
     }
   }
-  // The limit counts the terminating NUL, also after the carets.
+  // Only the file's own name decides; anything else starts as it is.
+  struct Plain {
+    const wchar_t* path;
+    const wchar_t* tail;
+  };
+  const Plain plain[] = {
+      {L"D:\\b\\r.exe", L"a&b %x% !x!"},
+      {L"D:\\b\\r.bat.exe", L"a&b"},
+      {L"D:\\b.cmd\\r.exe", L"a&b"},
+      {L"D:\\b\\r.exe.", L"a&b"},
+  };
+  for (const Plain& c : plain) {
+    std::wstring line;
+    EXPECT_TRUE(CommandLineFor(c.path, c.tail, line));
+    EXPECT_EQ(line, L"\"" + std::wstring(c.path) + L"\" " + c.tail);
+  }
+  wchar_t interpreter[kTextSize];
+  wchar_t system[kTextSize];
+  ASSERT_TRUE(InterpreterPath(interpreter));
+  win32::GetSystemDirectoryW(system, kTextSize);
+  EXPECT_EQ(std::wstring(interpreter), std::wstring(system) + L"\\cmd.exe");
+}
+
+// The limits count the terminating NUL for CreateProcessW, and cmd.exe's
+// 8,191 characters the whole line it gets, carets included.
+TEST(CommandLineBuildTest, CommandLinesWithinTheirLimits) {
+  const std::wstring cmd = L"\"" + std::wstring(kInterpreter) + L"\" /d /e:on /v:off /s /c ";
+  const size_t fixed = cmd.size() + std::wstring(L"\"\"D:\\p.cmd\" \"").size();
+  const size_t carets = (8191 - fixed) / 2;
   std::wstring line;
-  EXPECT_TRUE(CommandLineFor(L"p", std::wstring(32766 - 4, L'x'), line));
-  EXPECT_FALSE(CommandLineFor(L"p", std::wstring(32767 - 4, L'x'), line));
-  EXPECT_TRUE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&'), line));
-  EXPECT_FALSE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&') + L"x", line));
+  EXPECT_TRUE(CommandLineFor(L"D:\\p", std::wstring(32766 - 7, L'x'), line));
+  EXPECT_FALSE(CommandLineFor(L"D:\\p", std::wstring(32767 - 7, L'x'), line));
+  EXPECT_TRUE(CommandLineFor(L"D:\\p.cmd", std::wstring(8191 - fixed, L'x'), line));
+  EXPECT_EQ(line.size(), 8191u);
+  EXPECT_FALSE(CommandLineFor(L"D:\\p.cmd", std::wstring(8192 - fixed, L'x'), line));
+  EXPECT_TRUE(CommandLineFor(
+      L"D:\\p.cmd", std::wstring(carets, L'&') + std::wstring((8191 - fixed) % 2, L'x'), line));
+  EXPECT_EQ(line.size(), 8191u);
+  EXPECT_FALSE(CommandLineFor(L"D:\\p.cmd", std::wstring(carets + 1, L'&'), line));
 }
 
 int Distance(const std::wstring& a, const std::wstring& b, int bound) {
