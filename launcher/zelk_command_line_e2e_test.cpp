@@ -27,6 +27,7 @@ const std::wstring kDir = L"D:\\zelk-command-line-test";
 const std::wstring kConsoleProbe = kDir + L"\\命令 行\\probe_console.exe";
 const std::wstring kGuiProbe = kDir + L"\\图形 界面\\probe_gui.exe";
 const std::wstring kBatch = kDir + L"\\批处理 文件\\record.cmd";
+const std::wstring kPlainBatch = kDir + L"\\批处理 文件\\plain.cmd";
 const std::wstring kNotAProgram = kDir + L"\\百分 %1 %2\\not-a-program.exe";
 const std::wstring kOut = kDir + L"\\out";
 const std::wstring kInjected = kDir + L"\\injected.txt";
@@ -207,9 +208,17 @@ class CommandLineTest : public ::testing::Test {
                    "set \"a4=%4\"\r\n"
                    "setlocal EnableDelayedExpansion\r\n"
                    "\"%ZELK_BATCH_PROBE%\" {!all!} [!a1!] [!a2!] [!a3!] [!a4!]\r\n");
+    // Passes its arguments on in its own line, as batch files commonly do.
+    WriteFileBytes(kPlainBatch, "@\"%ZELK_BATCH_PROBE%\" %*\r\n");
     const ProgramMap map = {
-        {L"probe", kConsoleProbe}, {L"probe-gui", kGuiProbe}, {L"编辑器-新版", kConsoleProbe},
-        {L"notexe", kNotAProgram}, {L"batch", kBatch},
+        {L"probe", kConsoleProbe},
+        {L"probe-gui", kGuiProbe},
+        {L"编辑器-新版", kConsoleProbe},
+        {L"notexe", kNotAProgram},
+        {L"batch", kBatch},
+        {L"batch-dot", kBatch + L"."},
+        {L"batch-blank", kBatch + L" . "},
+        {L"batch-plain", kPlainBatch},
     };
     ASSERT_TRUE(WriteDataSource(kDataSourceFile, map));
     DeleteFileW(kZelk.c_str());
@@ -409,6 +418,61 @@ TEST_F(CommandLineTest, ABatchFileRefusesATailThatCannotPassSafely) {
     EXPECT_EQ(output, Crlf(refusal)) << Visible(tail);
     EXPECT_FALSE(FileExists(kOut + L"\\refused.bin")) << "the batch file ran: " << Visible(tail);
   }
+}
+
+// Without delayed expansion, which the interpreter's start turns off, the
+// tail's !NAME! reaches the batch file and its own lines as typed. Wine's
+// cmd.exe reads no registry setting that could turn it on; Windows' does.
+TEST_F(CommandLineTest, ExclamationMarksReachABatchFileAsTyped) {
+  const std::wstring tail = L"!x! !PATH! a!b!c \"!OS! &\"";
+  SetEnvironmentVariableW(L"ZELK_BATCH_PROBE", kConsoleProbe.c_str());
+  SetEnvironmentVariableW(L"ZELK_PROBE_ARGS", (kOut + L"\\plain.bin").c_str());
+  DeleteFileW((kOut + L"\\plain.bin").c_str());
+  std::string output;
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" batch-plain " + tail, "", output), 0) << output;
+  Given given;
+  ASSERT_TRUE(ReadGiven(kOut + L"\\plain.bin", given));
+  EXPECT_EQ(given.raw, L"\"" + kConsoleProbe + L"\" " + tail);
+}
+
+// Windows runs "record.cmd." and "record.cmd . " as record.cmd: a batch
+// file, whose tail is escaped as one.
+TEST_F(CommandLineTest, ABatchFileNamedWithTrailingDotsOrBlanksIsOne) {
+  const std::wstring injected = L"a&echo>" + kInjected;
+  SetEnvironmentVariableW(L"ZELK_BATCH_PROBE", kConsoleProbe.c_str());
+  SetEnvironmentVariableW(L"ZELK_PROBE_ARGS", (kOut + L"\\trailing.bin").c_str());
+  for (const wchar_t* name : {L"batch-dot", L"batch-blank"}) {
+    DeleteFileW(kInjected.c_str());
+    DeleteFileW((kOut + L"\\trailing.bin").c_str());
+    std::string output;
+    EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" " + name + L" " + injected, "", output), 0)
+        << ToUtf8(name) << "\n"
+        << output;
+    Given given;
+    EXPECT_TRUE(ReadGiven(kOut + L"\\trailing.bin", given)) << ToUtf8(name);
+    EXPECT_EQ(given.raw,
+              L"\"" + kConsoleProbe + L"\" {" + injected + L"} [" + injected + L"] [] [] []")
+        << ToUtf8(name);
+    EXPECT_FALSE(FileExists(kInjected)) << "a command of the tail ran: " << ToUtf8(name);
+  }
+}
+
+// cmd.exe runs nothing of a line over 8,191 characters: zelk refuses such a
+// line as any line too long to start, and the batch file does not run.
+TEST_F(CommandLineTest, ALineTooLongForTheInterpreterIsRefused) {
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring start =
+      L"\"" + std::wstring(system) + L"\\cmd.exe\" /d /e:on /v:off /s /c \"\"" + kBatch + L"\" ";
+  const std::wstring over(8191 - start.size(), L'x');  // one more with the closing quote
+  SetEnvironmentVariableW(L"ZELK_BATCH_PROBE", kConsoleProbe.c_str());
+  SetEnvironmentVariableW(L"ZELK_PROBE_ARGS", (kOut + L"\\too-long.bin").c_str());
+  DeleteFileW((kOut + L"\\too-long.bin").c_str());
+  std::string output;
+  EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" batch " + over, "", output), 1);
+  EXPECT_EQ(output, Crlf("无法启动: " + ToUtf8(kBatch) +
+                         "\n原因: " + SystemText(ERROR_FILENAME_EXCED_RANGE) + " (错误: 206)\n"));
+  EXPECT_FALSE(FileExists(kOut + L"\\too-long.bin")) << "the batch file ran";
 }
 
 }  // namespace

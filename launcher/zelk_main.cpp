@@ -134,6 +134,7 @@ __declspec(dllimport) BOOL
                              DWORD flags, void* environment, const wchar_t* directory,
                              STARTUPINFOW* startup, PROCESS_INFORMATION* process);
 __declspec(dllimport) DWORD __stdcall ResumeThread(HANDLE thread);
+__declspec(dllimport) void __stdcall Sleep(DWORD milliseconds);
 __declspec(dllimport) DWORD __stdcall WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 __declspec(dllimport) BOOL __stdcall GetExitCodeProcess(HANDLE process, DWORD* code);
 __declspec(dllimport) BOOL __stdcall CloseHandle(HANDLE handle);
@@ -159,6 +160,7 @@ __declspec(dllimport) DWORD
     __stdcall SetFilePointer(HANDLE file, long distance, long* high, DWORD method);
 __declspec(dllimport) DWORD __stdcall GetFullPathNameW(const wchar_t* path, DWORD size,
                                                        wchar_t* buffer, wchar_t** filePart);
+__declspec(dllimport) unsigned __stdcall GetSystemDirectoryW(wchar_t* buffer, unsigned size);
 __declspec(dllimport) DWORD
     __stdcall GetShortPathNameW(const wchar_t* longPath, wchar_t* shortPath, DWORD size);
 __declspec(dllimport) int __stdcall WideCharToMultiByte(unsigned codePage, DWORD flags,
@@ -230,6 +232,45 @@ void RestoreUserOutput() {
 // until zelk ends, as the console handler may wait on it.
 HANDLE volatile g_consoleProgram = nullptr;
 
+// The start and the console handler meet at the gate: while the start
+// creates the program the handler waits, and once the handler has closed it
+// nothing more is started. Between its creation and its resumption the
+// program, created suspended, is `g_startingProgram`; whichever side takes
+// it resumes it or ends it, so that no suspended program outlives zelk.
+const int kGateOpen = 0, kGateCreating = 1, kGateClosed = 2;
+int g_startGate = kGateOpen;
+HANDLE g_startingProgram = nullptr;
+
+bool EnterStartGate() {
+  int open = kGateOpen;
+  return __atomic_compare_exchange_n(&g_startGate, &open, kGateCreating, false, __ATOMIC_SEQ_CST,
+                                     __ATOMIC_SEQ_CST);
+}
+
+void LeaveStartGate() { __atomic_store_n(&g_startGate, kGateOpen, __ATOMIC_SEQ_CST); }
+
+void CloseStartGate() {
+  for (;;) {
+    int open = kGateOpen;
+    if (__atomic_compare_exchange_n(&g_startGate, &open, kGateClosed, false, __ATOMIC_SEQ_CST,
+                                    __ATOMIC_SEQ_CST) ||
+        open == kGateClosed) {
+      return;
+    }
+    win32::Sleep(1);
+  }
+}
+
+// The console handler has ended the program, or will start none, and is
+// ending zelk.
+[[noreturn]] void AwaitEnd() {
+  for (;;) win32::Sleep(win32::kInfinite);
+}
+
+HANDLE TakeStartingProgram() {
+  return __atomic_exchange_n(&g_startingProgram, nullptr, __ATOMIC_SEQ_CST);
+}
+
 // Ctrl+C and Ctrl+Break reach the program too, and are its to handle: zelk
 // goes on waiting. Close, logoff and shutdown end zelk, but only once the
 // program has ended or Windows ends zelk: Windows gives every process of the
@@ -244,7 +285,12 @@ bool LeavesEventToProgram(DWORD event) {
 // user had it; the C runtime's exit would first print the rest of the
 // buffered UTF-8 in the user's code page.
 win32::BOOL __stdcall OnConsoleEvent(DWORD event) {
-  HANDLE program = g_consoleProgram;
+  CloseStartGate();
+  // A program never resumed has run none of its own code, and no job would
+  // end it with zelk yet.
+  HANDLE starting = TakeStartingProgram();
+  if (starting) win32::TerminateProcess(starting, win32::kStatusControlCExit);
+  HANDLE program = starting ? nullptr : g_consoleProgram;
   if (program) {
     if (LeavesEventToProgram(event)) return 1;
     win32::WaitForSingleObject(program, win32::kInfinite);
@@ -534,15 +580,39 @@ const wchar_t* ArgumentsAfter(const wchar_t* line, int count) {
   return c;
 }
 
-// Windows starts a batch file through cmd.exe /c, which reads the command
-// line once more: outside quotes, & | < > ( ) and ^ would chain, redirect or
-// escape, so a caret keeps each literal and the batch file gets the text as
-// typed. Nothing escapes %NAME% or a line break for that pass: such a tail
-// is refused, as is any second %, which could close a name with the first.
-bool IsBatchFile(const wchar_t* path) {
-  const size_t length = wcslen(path);
-  return length >= 4 &&
-         (_wcsicmp(path + length - 4, L".bat") == 0 || _wcsicmp(path + length - 4, L".cmd") == 0);
+// A batch file runs through cmd.exe, which reads the command line once
+// more: outside quotes, & | < > ( ) and ^ would chain, redirect or escape,
+// so a caret keeps each literal and the batch file gets the text as typed.
+// Nothing escapes %NAME% or a line break for that pass: such a tail is
+// refused, as is any second %, which could close a name with the first.
+//
+// Windows' own start of a batch file passes cmd.exe no switches, so the
+// user's AutoRun commands would run first and a registry setting could turn
+// on delayed expansion, which reads !NAME! in the arguments. zelk starts the
+// system's cmd.exe itself: /d leaves AutoRun out, /e:on and /v:off fix the
+// parsing, and /s /c runs the rest with its outer quotes dropped.
+//
+// Windows drops the dots and blanks that end a file's name, so "run.bat."
+// runs as run.bat: the kind is judged on the path as Windows resolves it,
+// which `resolved` receives and the interpreter is given.
+bool IsBatchFile(const wchar_t* path, wchar_t* resolved) {
+  DWORD length = win32::GetFullPathNameW(path, kTextSize, resolved, nullptr);
+  if (length == 0 || length >= static_cast<DWORD>(kTextSize)) {
+    int used = 0;
+    resolved[0] = L'\0';
+    Append(resolved, used, path);
+    length = static_cast<DWORD>(used);
+  }
+  return length >= 4 && (_wcsicmp(resolved + length - 4, L".bat") == 0 ||
+                         _wcsicmp(resolved + length - 4, L".cmd") == 0);
+}
+
+// The system directory's cmd.exe, never one a search would find first.
+bool InterpreterPath(wchar_t* interpreter) {
+  const unsigned length = win32::GetSystemDirectoryW(interpreter, kTextSize);
+  int used = static_cast<int>(length);
+  return length > 0 && length < static_cast<unsigned>(kTextSize) &&
+         Append(interpreter, used, L"\\cmd.exe");
 }
 
 bool CanPassToBatchFile(const wchar_t* path, const wchar_t* tail) {
@@ -564,22 +634,30 @@ bool AppendForBatchFile(wchar_t* buffer, int& used, const wchar_t* tail) {
   return true;
 }
 
-// CreateProcessW takes 32,767 characters with the terminating NUL.
+// CreateProcessW takes 32,767 characters with the terminating NUL; cmd.exe
+// runs nothing of a line longer than 8,191.
 const int kLongestCommandLine = 32766;
+const int kLongestInterpreterLine = 8191;
 
 // The program's path in quotes, then the tail as typed; `arguments` is where
-// the tail begins.
-bool BuildCommandLine(const wchar_t* path, const wchar_t* tail, bool batch, wchar_t* line,
-                      const wchar_t*& arguments) {
+// the tail begins. For a batch file, `interpreter` is given that line.
+bool BuildCommandLine(const wchar_t* path, const wchar_t* tail, const wchar_t* interpreter,
+                      wchar_t* line, const wchar_t*& arguments) {
   int used = 0;
   line[0] = L'\0';
+  if (interpreter && (!Append(line, used, L"\"") || !Append(line, used, interpreter) ||
+                      !Append(line, used, L"\" /d /e:on /v:off /s /c \""))) {
+    return false;
+  }
   if (!Append(line, used, L"\"") || !Append(line, used, path) || !Append(line, used, L"\"")) {
     return false;
   }
   if (*tail && !Append(line, used, L" ")) return false;
   arguments = line + used;
-  if (!(batch ? AppendForBatchFile(line, used, tail) : Append(line, used, tail))) return false;
-  return used <= kLongestCommandLine;
+  const bool appended =
+      interpreter ? AppendForBatchFile(line, used, tail) : Append(line, used, tail);
+  if (!appended || (interpreter && !Append(line, used, L"\""))) return false;
+  return used <= (interpreter ? kLongestInterpreterLine : kLongestCommandLine);
 }
 
 // ========================================================================
@@ -797,6 +875,8 @@ wchar_t g_file[kTextSize];
 wchar_t g_shortFile[kTextSize];
 wchar_t g_folder[kTextSize];
 wchar_t g_commandLine[kTextSize];
+wchar_t g_batchFile[kTextSize];
+wchar_t g_interpreter[kTextSize];
 
 // Created suspended, so that it starts only once it is in the job.
 bool CreateSuspended(const wchar_t* file, bool inheritHandles,
@@ -819,15 +899,20 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   const bool wait = !gui || waitForGui;
   g_folder[0] = L'\0';
   if (gui) OwnFolder(path, g_folder);
-  const bool batch = IsBatchFile(path);
-  if (batch && !CanPassToBatchFile(path, tail)) {
+  const bool batch = IsBatchFile(path, g_batchFile);
+  if (batch && !CanPassToBatchFile(g_batchFile, tail)) {
     printf("无法把参数安全地传给批处理文件: ");
     PrintWide(path);
     printf("\n原因: 命令解释器会展开参数中的 %%...%% 或在换行处截断。\n");
     return 1;
   }
+  if (batch && !InterpreterPath(g_interpreter)) {
+    PrintStartFailure("无法启动", path, win32::GetLastError());
+    return 1;
+  }
   const wchar_t* arguments = L"";
-  if (!BuildCommandLine(path, tail, batch, g_commandLine, arguments)) {
+  if (!BuildCommandLine(batch ? g_batchFile : path, tail, batch ? g_interpreter : nullptr,
+                        g_commandLine, arguments)) {
     PrintStartFailure("无法启动", path, win32::kErrorCommandLineTooLong);
     return 1;
   }
@@ -836,11 +921,15 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   win32::PROCESS_INFORMATION process = {};
   RestoreUserOutput();
   NoteConsoleInput();
-  bool started = CreateSuspended(g_file, wait, process);
+  if (!EnterStartGate()) AwaitEnd();
+  bool started = CreateSuspended(batch ? g_interpreter : g_file, wait, process);
   const DWORD error = started ? 0 : win32::GetLastError();
-  if (!started && error != win32::kErrorElevationRequired && ShortPathForm(g_file, g_shortFile)) {
+  if (!started && !batch && error != win32::kErrorElevationRequired &&
+      ShortPathForm(g_file, g_shortFile)) {
     started = CreateSuspended(g_shortFile, wait, process);
   }
+  if (started) __atomic_store_n(&g_startingProgram, process.hProcess, __ATOMIC_SEQ_CST);
+  LeaveStartGate();
   if (!started) {
     if (job) win32::CloseHandle(job);
     if (error == win32::kErrorElevationRequired) {
@@ -855,6 +944,7 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
     job = nullptr;
   }
   if (!gui) g_consoleProgram = process.hProcess;
+  if (!TakeStartingProgram()) AwaitEnd();
   win32::ResumeThread(process.hThread);
   win32::CloseHandle(process.hThread);
   if (!wait) {

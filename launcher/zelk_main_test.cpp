@@ -28,7 +28,7 @@ namespace test32 {
 using win32::BOOL;
 using win32::DWORD;
 using win32::HANDLE;
-const DWORD kSynchronize = 0x00100000;
+const DWORD kSynchronize = 0x00100000, kProcessTerminate = 0x0001;
 const DWORD kWaitTimeout = 258;
 const DWORD kCtrlCloseEvent = 2, kCtrlLogoffEvent = 5, kCtrlShutdownEvent = 6;
 extern "C" {
@@ -164,53 +164,94 @@ TEST(CommandLineBuildTest, TheProgramsNameTakesBackslashesLiterally) {
   }
 }
 
+const wchar_t kInterpreter[] = L"C:\\windows\\system32\\cmd.exe";
+
 // The command line zelk gives the program at `path` for `tail`, as its start
-// builds it; false when it refuses to start the program.
+// builds it, a batch file's with kInterpreter; false when it refuses to
+// start the program.
 bool CommandLineFor(const std::wstring& path, const std::wstring& tail, std::wstring& line) {
-  const bool batch = IsBatchFile(path.c_str());
+  static wchar_t resolved[kTextSize];
+  const bool batch = IsBatchFile(path.c_str(), resolved);
   const wchar_t* arguments = nullptr;
-  if ((batch && !CanPassToBatchFile(path.c_str(), tail.c_str())) ||
-      !BuildCommandLine(path.c_str(), tail.c_str(), batch, g_commandLine, arguments)) {
+  if ((batch && !CanPassToBatchFile(resolved, tail.c_str())) ||
+      !BuildCommandLine(batch ? resolved : path.c_str(), tail.c_str(),
+                        batch ? kInterpreter : nullptr, g_commandLine, arguments)) {
     return false;
   }
   line = g_commandLine;
   return true;
 }
 
-// The line for the batch file, as the interpreter's pass gets it: Windows'
-// own cmd.exe /c strips the outer quotes it adds by its rule for more than
-// two quotes, Wine's by /s; the same line either way.
+// The interpreter's pass gets the line after /c without its outer quotes:
+// the batch file's path in quotes and the tail, escaped outside quotes.
 TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
+  const std::wstring cmd = L"\"" + std::wstring(kInterpreter) + L"\" /d /e:on /v:off /s /c ";
   struct Case {
     const wchar_t* path;
     const wchar_t* tail;
-    const wchar_t* line;  // nullptr: refused
+    const wchar_t* line;  // after the interpreter's switches; nullptr: refused
   };
   const Case cases[] = {
-      {L"D:\\b\\r.cmd", L"a&b|c<d>e(f)g^h", L"\"D:\\b\\r.cmd\" a^&b^|c^<d^>e^(f^)g^^h"},
-      {L"D:\\b\\r.BAT", L"\"a&b\" c&\"d", L"\"D:\\b\\r.BAT\" \"a&b\" c^&\"d"},
-      {L"D:\\b\\r.cmd", L"\"\"&\"\" 100% !x!", L"\"D:\\b\\r.cmd\" \"\"^&\"\" 100% !x!"},
-      {L"D:\\b\\r.cmd", L"", L"\"D:\\b\\r.cmd\""},
-      {L"D:\\b\\r.exe", L"a&b %x%", L"\"D:\\b\\r.exe\" a&b %x%"},
+      {L"D:\\b\\r.cmd", L"a&b|c<d>e(f)g^h", L"\"\"D:\\b\\r.cmd\" a^&b^|c^<d^>e^(f^)g^^h\""},
+      {L"D:\\b\\r.BAT", L"\"a&b\" c&\"d", L"\"\"D:\\b\\r.BAT\" \"a&b\" c^&\"d\""},
+      {L"D:\\b\\r.cmd", L"\"\"&\"\" 100% !x!", L"\"\"D:\\b\\r.cmd\" \"\"^&\"\" 100% !x!\""},
+      {L"D:\\b\\r.cmd", L"", L"\"\"D:\\b\\r.cmd\"\""},
       {L"D:\\b\\r.cmd", L"%x%", nullptr},
       {L"D:\\b\\r.cmd", L"a\nb", nullptr},
       {L"D:\\50%\\r.cmd", L"5%", nullptr},
-      {L"D:\\50%\\r.cmd", L"a", L"\"D:\\50%\\r.cmd\" a"},
+      {L"D:\\50%\\r.cmd", L"a", L"\"\"D:\\50%\\r.cmd\" a\""},
+      // Windows runs these as the names without their last dots and blanks.
+      {L"D:\\b\\r.bat.", L"a&b", L"\"\"D:\\b\\r.bat\" a^&b\""},
+      {L"D:\\b\\r.cmd . .", L"a&b", L"\"\"D:\\b\\r.cmd\" a^&b\""},
+      {L"D:/b/../b/r.cmd", L"", L"\"\"D:\\b\\r.cmd\"\""},
   };
   for (const Case& c : cases) {
     std::wstring line;
     EXPECT_EQ(CommandLineFor(c.path, c.tail, line), c.line != nullptr)
-        << testing::PrintToString(std::wstring(c.tail));
+        << testing::PrintToString(std::wstring(c.path) + L" " + c.tail);
     if (c.line) {
-      EXPECT_EQ(line, c.line);
+      EXPECT_EQ(line, cmd + c.line);
     }
   }
-  // The limit counts the terminating NUL, also after the carets.
+  // Only the file's own name decides; anything else starts as it is.
+  struct Plain {
+    const wchar_t* path;
+    const wchar_t* tail;
+  };
+  const Plain plain[] = {
+      {L"D:\\b\\r.exe", L"a&b %x% !x!"},
+      {L"D:\\b\\r.bat.exe", L"a&b"},
+      {L"D:\\b.cmd\\r.exe", L"a&b"},
+      {L"D:\\b\\r.exe.", L"a&b"},
+  };
+  for (const Plain& c : plain) {
+    std::wstring line;
+    EXPECT_TRUE(CommandLineFor(c.path, c.tail, line));
+    EXPECT_EQ(line, L"\"" + std::wstring(c.path) + L"\" " + c.tail);
+  }
+  wchar_t interpreter[kTextSize];
+  wchar_t system[kTextSize];
+  ASSERT_TRUE(InterpreterPath(interpreter));
+  win32::GetSystemDirectoryW(system, kTextSize);
+  EXPECT_EQ(std::wstring(interpreter), std::wstring(system) + L"\\cmd.exe");
+}
+
+// The limits count the terminating NUL for CreateProcessW, and cmd.exe's
+// 8,191 characters the whole line it gets, carets included.
+TEST(CommandLineBuildTest, CommandLinesWithinTheirLimits) {
+  const std::wstring cmd = L"\"" + std::wstring(kInterpreter) + L"\" /d /e:on /v:off /s /c ";
+  const size_t fixed = cmd.size() + std::wstring(L"\"\"D:\\p.cmd\" \"").size();
+  const size_t carets = (8191 - fixed) / 2;
   std::wstring line;
-  EXPECT_TRUE(CommandLineFor(L"p", std::wstring(32766 - 4, L'x'), line));
-  EXPECT_FALSE(CommandLineFor(L"p", std::wstring(32767 - 4, L'x'), line));
-  EXPECT_TRUE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&'), line));
-  EXPECT_FALSE(CommandLineFor(L"p.cmd", std::wstring(16379, L'&') + L"x", line));
+  EXPECT_TRUE(CommandLineFor(L"D:\\p", std::wstring(32766 - 7, L'x'), line));
+  EXPECT_FALSE(CommandLineFor(L"D:\\p", std::wstring(32767 - 7, L'x'), line));
+  EXPECT_TRUE(CommandLineFor(L"D:\\p.cmd", std::wstring(8191 - fixed, L'x'), line));
+  EXPECT_EQ(line.size(), 8191u);
+  EXPECT_FALSE(CommandLineFor(L"D:\\p.cmd", std::wstring(8192 - fixed, L'x'), line));
+  EXPECT_TRUE(CommandLineFor(
+      L"D:\\p.cmd", std::wstring(carets, L'&') + std::wstring((8191 - fixed) % 2, L'x'), line));
+  EXPECT_EQ(line.size(), 8191u);
+  EXPECT_FALSE(CommandLineFor(L"D:\\p.cmd", std::wstring(carets + 1, L'&'), line));
 }
 
 int Distance(const std::wstring& a, const std::wstring& b, int bound) {
@@ -491,21 +532,21 @@ TEST(LauncherLongPathTest, AGuiProgramsFolderIsItsPathUpToTheLastSlash) {
 }
 
 // A process started with `commandLine`, or nullptr.
-win32::PROCESS_INFORMATION Start(std::wstring commandLine) {
+win32::PROCESS_INFORMATION Start(std::wstring commandLine, DWORD flags = 0) {
   win32::STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   win32::PROCESS_INFORMATION process = {};
-  EXPECT_TRUE(win32::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, 0, 0, nullptr,
+  EXPECT_TRUE(win32::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, 0, flags, nullptr,
                                     nullptr, &startup, &process));
   win32::CloseHandle(process.hThread);
   return process;
 }
 
 // The console probe of the build tree, sleeping for a minute.
-win32::PROCESS_INFORMATION StartSleepingProgram() {
+win32::PROCESS_INFORMATION StartSleepingProgram(DWORD flags = 0) {
   const std::wstring probe = BuildTreeFile(ZELK_PROBE_CONSOLE);
   test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", L"60");
-  win32::PROCESS_INFORMATION process = Start(L"\"" + probe + L"\"");
+  win32::PROCESS_INFORMATION process = Start(L"\"" + probe + L"\"", flags);
   test32::SetEnvironmentVariableW(L"ZELK_PROBE_SLEEP", nullptr);
   return process;
 }
@@ -513,19 +554,22 @@ win32::PROCESS_INFORMATION StartSleepingProgram() {
 const wchar_t kMark[] = L"D:\\zelk-console-event.txt";
 
 // This test program, running only the half below, which gives the launcher's
-// handler `event` while `program` (0 for none) runs.
-win32::PROCESS_INFORMATION StartHandlerRun(DWORD event, DWORD program) {
+// handler `event` while `program` (0 for none) runs, and while `starting`
+// (0 for none) is created but not yet resumed.
+win32::PROCESS_INFORMATION StartHandlerRun(DWORD event, DWORD program, DWORD starting = 0) {
   wchar_t self[1024];
   test32::GetModuleFileNameW(nullptr, self, 1024);
   remove("D:\\zelk-console-event.txt");
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", std::to_wstring(event).c_str());
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", std::to_wstring(program).c_str());
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_STARTING", std::to_wstring(starting).c_str());
   win32::PROCESS_INFORMATION run =
       Start(L"\"" + std::wstring(self) +
             L"\" --gtest_also_run_disabled_tests"
             L" --gtest_filter=LauncherConsoleEventRun.DISABLED_HandlesTheEvent");
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", nullptr);
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", nullptr);
+  test32::SetEnvironmentVariableW(L"ZELK_EVENT_STARTING", nullptr);
   return run;
 }
 
@@ -556,6 +600,11 @@ DWORD EndOf(win32::PROCESS_INFORMATION& process) {
 TEST(LauncherConsoleEventRun, DISABLED_HandlesTheEvent) {
   const DWORD program = static_cast<DWORD>(atoi(getenv("ZELK_EVENT_PROGRAM")));
   if (program != 0) g_consoleProgram = test32::OpenProcess(test32::kSynchronize, 0, program);
+  const DWORD starting = static_cast<DWORD>(atoi(getenv("ZELK_EVENT_STARTING")));
+  if (starting != 0) {
+    g_startingProgram =
+        test32::OpenProcess(test32::kSynchronize | test32::kProcessTerminate, 0, starting);
+  }
   FILE* mark = _wfopen(kMark, L"w");
   ASSERT_TRUE(mark);
   fclose(mark);
@@ -588,6 +637,25 @@ TEST(LauncherConsoleEventTest, CloseLogoffAndShutdownEndZelkOnlyAfterTheProgram)
     win32::TerminateProcess(program.hProcess, 1);
     EndOf(program);
     EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "then ends, at event " << event;
+  }
+}
+
+// Wine cannot give an event in the instant between the program's creation
+// and its resumption, so the handler gets one here with a program created
+// suspended and in no job: that program ends with zelk at once, also where
+// zelk already counts it as the program it waits for.
+TEST(LauncherConsoleEventTest, AProgramNeverResumedEndsWithZelk) {
+  for (DWORD event : {win32::kCtrlCEvent, win32::kCtrlBreakEvent, test32::kCtrlCloseEvent}) {
+    for (bool waitedFor : {false, true}) {
+      win32::PROCESS_INFORMATION program = StartSleepingProgram(win32::kCreateSuspended);
+      win32::PROCESS_INFORMATION run =
+          StartHandlerRun(event, waitedFor ? program.dwProcessId : 0, program.dwProcessId);
+      EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "event " << event;
+      EXPECT_EQ(win32::WaitForSingleObject(program.hProcess, 10000), 0u)
+          << "the program ends, at event " << event << (waitedFor ? ", waited for" : "");
+      win32::TerminateProcess(program.hProcess, 1);
+      EndOf(program);
+    }
   }
 }
 
