@@ -668,10 +668,14 @@ bool BuildCommandLine(const wchar_t* path, const wchar_t* tail, const wchar_t* i
 // more only in the \\?\ form. That form takes no relative parts and no
 // forward slashes, so the full path is written after the prefix; a UNC path
 // \\server\share becomes \\?\UNC\server\share, its first backslash dropped.
+// A path already in a device form (\\?\ or \\.\) is left as it is: the
+// same rule as the manager's ExtendedLengthPath (manager/long_path.h), so a
+// program is started by the form in which zelk-plus found it.
 void LongPathForm(const wchar_t* path, wchar_t* file) {
   int used = 0;
   file[0] = L'\0';
-  if (wcslen(path) >= 260 && wcsncmp(path, L"\\\\?\\", 4) != 0) {
+  const bool device = wcsncmp(path, L"\\\\?\\", 4) == 0 || wcsncmp(path, L"\\\\.\\", 4) == 0;
+  if (wcslen(path) >= 260 && !device) {
     const bool unc = wcsncmp(path, L"\\\\", 2) == 0;
     Append(file, used, unc ? L"\\\\?\\UNC" : L"\\\\?\\");
     const DWORD length = win32::GetFullPathNameW(path, kTextSize - used, file + used, nullptr);

@@ -476,6 +476,8 @@ TEST(LauncherLongPathTest, ALongPathStartsByItsExtendedForm) {
       {L"\\\\server\\share\\" + name + L"\\x.exe",
        L"\\\\?\\UNC\\server\\share\\" + name + L"\\x.exe"},
       {L"\\\\?\\C:\\" + name + L"\\x.exe", L"\\\\?\\C:\\" + name + L"\\x.exe"},
+      // A device path as the manager checked it (manager/long_path_test.cpp).
+      {L"\\\\.\\C:\\" + name + L"\\x.exe", L"\\\\.\\C:\\" + name + L"\\x.exe"},
       {L"C:\\" + name.substr(0, 250) + L"\\x.exe", L"C:\\" + name.substr(0, 250) + L"\\x.exe"},
   };
   for (const Case& c : cases) {

@@ -9,4 +9,6 @@
 // For a full path of 260 characters or more: \\?\ before a drive path,
 // \\?\UNC\ in place of the two backslashes of a network path. Any other
 // path, and one already in a \\?\ or \\.\ form, is returned as it is.
+// The launcher's LongPathForm (launcher/zelk_main.cpp) follows the same
+// rule, so a program starts by the form in which it was checked.
 std::wstring ExtendedLengthPath(const std::wstring& fullPath);

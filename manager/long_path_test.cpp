@@ -22,6 +22,7 @@ TEST(LongPathTest, PathsOf260OrMoreTakeTheExtendedForm) {
       {unc, L"\\\\?\\UNC\\server\\share\\" + tail},
       {L"\\\\?\\" + drive, L"\\\\?\\" + drive},
       {L"\\\\?\\UNC\\server\\share\\" + tail, L"\\\\?\\UNC\\server\\share\\" + tail},
+      // As the launcher starts it (launcher/zelk_main_test.cpp).
       {L"\\\\.\\" + drive, L"\\\\.\\" + drive},
       // Not full: nothing the prefix could be put before.
       {tail + L"\\xxxxxxxxxx.exe", tail + L"\\xxxxxxxxxx.exe"},
