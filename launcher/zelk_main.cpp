@@ -186,8 +186,8 @@ using win32::DWORD;
 using win32::HANDLE;
 
 // ========================================================================
-// Output and widths: the console as the user had it, its events, UTF-8
-// text and the columns it takes
+// Console state and events: the console as the user had it, and Ctrl+C,
+// Ctrl+Break and close while a program starts or runs
 // ========================================================================
 
 // The output code page the user had; 0 without a console.
@@ -222,14 +222,20 @@ void RestoreConsole() {
   }
 }
 
-// Programs started from zelk see the console as the user set it up.
-void RestoreUserOutput() {
+// zelk's own output written out in UTF-8, then the console as the user set
+// it up, which programs started from zelk see too.
+void FlushAndRestoreConsole() {
   fflush(stdout);
   RestoreConsole();
 }
 
 // The console program zelk waits for, once it runs. Its handle stays open
-// until zelk ends, as the console handler may wait on it.
+// until zelk ends, as the console handler may wait on it. volatile is enough
+// for the one handle the console-event thread reads: the start writes it once,
+// before its exchange in TakeStartingProgram, and the handler reads it only
+// after its own exchange there, so the two sequentially consistent exchanges
+// order the write before the read; volatile keeps the compiler from dropping
+// or caching the access, and x86-64 writes an aligned pointer in one piece.
 HANDLE volatile g_consoleProgram = nullptr;
 
 // The start and the console handler meet at the gate: while the start
@@ -299,6 +305,10 @@ win32::BOOL __stdcall OnConsoleEvent(DWORD event) {
   win32::TerminateProcess(win32::GetCurrentProcess(), win32::kStatusControlCExit);
   return 0;
 }
+
+// ========================================================================
+// Output and widths: UTF-8 text and the columns it takes
+// ========================================================================
 
 // Wide text as UTF-8, in blocks that keep surrogate pairs whole.
 void PrintWide(const wchar_t* text) {
@@ -834,9 +844,9 @@ void ReleaseJob(HANDLE job) {
   win32::CloseHandle(job);
 }
 
-// The handle stays open: zelk ends right after, and the console handler may
-// still wait on it.
-int ExitCodeOf(HANDLE process) {
+// Waits for the program to end and gives its exit code. The handle stays
+// open: zelk ends right after, and the console handler may still wait on it.
+int WaitForExitCode(HANDLE process) {
   win32::WaitForSingleObject(process, win32::kInfinite);
   DWORD code = 1;
   win32::GetExitCodeProcess(process, &code);
@@ -868,7 +878,7 @@ int StartElevated(const wchar_t* path, const wchar_t* arguments, const wchar_t* 
     win32::CloseHandle(info.hProcess);
     return 0;
   }
-  return ExitCodeOf(info.hProcess);
+  return WaitForExitCode(info.hProcess);
 }
 
 // ========================================================================
@@ -923,7 +933,7 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
 
   HANDLE job = gui ? nullptr : CreateKillOnCloseJob();
   win32::PROCESS_INFORMATION process = {};
-  RestoreUserOutput();
+  FlushAndRestoreConsole();
   NoteConsoleInput();
   if (!EnterStartGate()) AwaitEnd();
   bool started = CreateSuspended(batch ? g_interpreter : g_file, wait, process);
@@ -955,7 +965,7 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
     win32::CloseHandle(process.hProcess);
     return 0;
   }
-  const int code = ExitCodeOf(process.hProcess);
+  const int code = WaitForExitCode(process.hProcess);
   if (job) ReleaseJob(job);
   return code;
 }
@@ -1274,7 +1284,7 @@ int wmain(int argc, wchar_t** argv) {
   win32::SetConsoleCtrlHandler(OnConsoleEvent, 1);
   UseUtf8Output();
   const int code = Run(argc, argv);
-  RestoreUserOutput();
+  FlushAndRestoreConsole();
   return code;
 }
 
