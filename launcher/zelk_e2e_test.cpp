@@ -88,18 +88,6 @@ std::vector<DWORD> WaitForPids(size_t count) {
   return pids;
 }
 
-// zelk started without waiting for it, its output thrown away.
-PROCESS_INFORMATION StartZelk(const std::wstring& arguments) {
-  std::wstring commandLine = InBaseDir(L"zelk.exe") + arguments;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process = {};
-  EXPECT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                             nullptr, nullptr, &startup, &process));
-  CloseHandle(process.hThread);
-  return process;
-}
-
 const ProgramMap& ProbeMap() {
   static const ProgramMap map = {
       {L"probe", kConsoleProbe}, {L"probe-gui", kGuiProbe}, {L"编辑器-新版", kConsoleProbe},

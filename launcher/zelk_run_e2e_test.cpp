@@ -41,14 +41,6 @@ ProgramMap RunMap() {
   return map;
 }
 
-// zelk started with `arguments` and the given standard handles, without
-// waiting for it.
-PROCESS_INFORMATION StartZelk(const std::wstring& arguments, HANDLE input, HANDLE output) {
-  PROCESS_INFORMATION process = StartWithHandles(InBaseDir(L"zelk.exe") + arguments, input, output);
-  CloseHandle(process.hThread);
-  return process;
-}
-
 // A file for zelk's output that it inherits.
 HANDLE InheritedFile(const std::wstring& path) {
   SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};

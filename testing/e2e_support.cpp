@@ -104,6 +104,12 @@ PROCESS_INFORMATION StartWithHandles(const std::wstring& commandLine, HANDLE inp
   return process;
 }
 
+PROCESS_INFORMATION StartZelk(const std::wstring& arguments, HANDLE input, HANDLE output) {
+  PROCESS_INFORMATION process = StartWithHandles(InBaseDir(L"zelk.exe") + arguments, input, output);
+  CloseHandle(process.hThread);
+  return process;
+}
+
 bool EndsWithin(DWORD pid, DWORD milliseconds) {
   HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
   if (!process) return true;

@@ -49,6 +49,12 @@ void KillProgram(RunningProgram& program);
 PROCESS_INFORMATION StartWithHandles(const std::wstring& commandLine, HANDLE input, HANDLE output,
                                      DWORD flags = 0);
 
+// The installed zelk.exe started with `arguments` (after the program's
+// path) and these standard handles, not waited for; null handles throw its
+// output away. The caller closes the process handle.
+PROCESS_INFORMATION StartZelk(const std::wstring& arguments, HANDLE input = nullptr,
+                              HANDLE output = nullptr);
+
 // Whether the process `pid` ends within `milliseconds`; one still running
 // then is ended.
 bool EndsWithin(DWORD pid, DWORD milliseconds);
