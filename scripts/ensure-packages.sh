@@ -2,30 +2,16 @@
 # Installs what the tests need, only when missing: the build's packages
 # (scripts/ensure-build-packages.sh), then what only the tests add.
 set -eu
-"$(dirname "$0")/ensure-build-packages.sh"
-packages="locales clang-format clang-tidy cppcheck shellcheck xvfb"
+# Unicode's data is what the launcher's table of character widths is
+# checked against.
+"$(dirname "$0")/ensure-build-packages.sh" locales clang-format clang-tidy cppcheck shellcheck \
+  xvfb unicode-data
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "installing:$missing"
-  $sudo apt-get update -qq
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
-fi
 # Tests of the ANSI code page run Wine under a Chinese locale (code page 936).
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
   echo "generating locale zh_CN.UTF-8"
   $sudo localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
-fi
-# The launcher's table of character widths is checked against Unicode's data.
-if ! dpkg-query -W -f='${Status}' unicode-data 2>/dev/null | grep -q "install ok installed"; then
-  echo "installing: unicode-data"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq unicode-data >/dev/null
 fi
 # PowerShell 7, for the tests in which PowerShell reads and runs what zelk
 # writes: the .NET tool, with dotnet's and NuGet's own files, in
