@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "commands.h"
 #include "manager_paths.h"
 #include "program_map.h"
@@ -19,13 +20,6 @@ namespace {
 
 const wchar_t kNewProgram[] = L"D:\\bench\\new.exe";
 double g_compileMs = 0;
-
-double Now() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -38,9 +32,9 @@ double Median(std::vector<double> values) {
 extern "C" bool __real__Z15RebuildLauncherv();  // NOLINT(bugprone-reserved-identifier)
 
 extern "C" bool __wrap__Z15RebuildLauncherv() {  // NOLINT(bugprone-reserved-identifier)
-  const double start = Now();
+  const double start = NowMs();
   const bool built = __real__Z15RebuildLauncherv();
-  g_compileMs = Now() - start;
+  g_compileMs = NowMs() - start;
   return built;
 }
 
@@ -53,9 +47,9 @@ int wmain() {
   // What the two waits of 100 ms really take here.
   std::vector<double> sleeps;
   for (int i = 0; i < 5; ++i) {
-    const double start = Now();
+    const double start = NowMs();
     Sleep(100);
-    sleeps.push_back(Now() - start);
+    sleeps.push_back(NowMs() - start);
   }
   const double waitsMs = 2 * Median(sleeps);
 
@@ -76,9 +70,9 @@ int wmain() {
         return 1;
       }
       g_compileMs = 0;
-      const double start = Now();
+      const double start = NowMs();
       const int code = RunAddCommand(kNewProgram, {});
-      const double total = Now() - start;
+      const double total = NowMs() - start;
       fflush(stdout);
       built = built && code == 0 && g_compileMs > 0;
       totals.push_back(total);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base_dir.h"
+#include "bench_timing.h"
 #include "manager_paths.h"
-#include "process_start.h"
 #include "program_map.h"
 
 namespace {
@@ -27,13 +27,6 @@ const size_t kPathLength = 660;
 const wchar_t kBenchDir[] = L"D:\\long-map";
 const wchar_t kOutput[] = L"D:\\long-map\\out.txt";
 const wchar_t kNewProgram[] = L"D:\\long-map\\new.exe";
-
-double Now() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Nested folders down to the program, kPathLength characters in all.
 std::wstring EntryPath(int i) {
@@ -52,27 +45,6 @@ ProgramMap LongMap(int entries) {
   return map;
 }
 
-// Milliseconds from the start to the exit; -1 when the run fails.
-double TimeRun(const std::wstring& commandLine) {
-  HANDLE in = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = OpenInheritable(kOutput, GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup = WithStandardHandles(in, out, out);
-  PROCESS_INFORMATION process = {};
-  const double start = Now();
-  const BOOL started = StartChildProcess(nullptr, commandLine, 0, nullptr, startup, process);
-  DWORD code = 1;
-  if (started) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-  }
-  const double elapsed = Now() - start;
-  CloseHandle(in);
-  CloseHandle(out);
-  return started && code == 0 ? elapsed : -1;
-}
-
 struct Timing {
   double median;
   double fastest;
@@ -83,7 +55,7 @@ bool TimeSteps(const ProgramMap& map, const std::wstring& commandLine, int round
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
     if (!SaveProgramMap(kMapFile, map)) return false;
-    const double ms = TimeRun(commandLine);
+    const double ms = TimedRunMs(nullptr, commandLine, kOutput);
     if (ms < 0) return false;
     times.push_back(ms);
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base_dir.h"
-#include "process_start.h"
+#include "bench_timing.h"
 
 namespace {
 
@@ -24,13 +24,6 @@ struct Case {
 
 const wchar_t kOutput[] = L"D:\\perf\\out.txt";
 
-double Now() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // The milliseconds from the start to the exit, or -1 when it cannot start or
 // does not end with exit code 0.
 double TimeRun(const Case& run) {
@@ -38,29 +31,8 @@ double TimeRun(const Case& run) {
       !CopyFileW(run.mapTemplate.c_str(), ZELK_BASE_DIR_W L"\\exe-map.json", FALSE)) {
     return -1;
   }
-  HANDLE input = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE output = OpenInheritable(kOutput, GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup = WithStandardHandles(input, output, output);
-  PROCESS_INFORMATION process = {};
-
-  const double start = Now();
-  const BOOL started =
-      StartChildProcess(run.application.empty() ? nullptr : run.application.c_str(),
-                        run.commandLine, 0, nullptr, startup, process);
-  DWORD code = 1;
-  if (started) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &code);
-  }
-  const double elapsed = Now() - start;
-
-  if (started) {
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-  }
-  CloseHandle(input);
-  CloseHandle(output);
-  return started && code == 0 ? elapsed : -1;
+  return TimedRunMs(run.application.empty() ? nullptr : run.application.c_str(), run.commandLine,
+                    kOutput);
 }
 
 bool RunGroup(const char* group, const std::vector<Case>& cases, int warmups, int rounds) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base_dir.h"
+#include "bench_timing.h"
 #include "manager_paths.h"
-#include "process_start.h"
 #include "program_map.h"
 
 namespace {
@@ -23,13 +23,6 @@ const int kRounds = 5;
 const wchar_t kScaleDir[] = L"D:\\scale";
 const wchar_t kOutput[] = L"D:\\scale\\out.txt";
 
-double Now() {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 std::wstring EntryName(int i) { return L"entry-" + std::to_wstring(i); }
 
 std::wstring EntryPath(int i) {
@@ -37,27 +30,6 @@ std::wstring EntryPath(int i) {
     return std::wstring(kScaleDir) + L"\\" + EntryName(i) + L"\\probe.exe";
   }
   return std::wstring(kScaleDir) + L"\\programs\\" + EntryName(i) + L".exe";
-}
-
-// Milliseconds from the start to the exit; -1 when the run fails.
-double TimeRun(const std::wstring& commandLine) {
-  HANDLE in = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  HANDLE out = OpenInheritable(kOutput, GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup = WithStandardHandles(in, out, out);
-  PROCESS_INFORMATION process = {};
-  const double start = Now();
-  const BOOL started = StartChildProcess(nullptr, commandLine, 0, nullptr, startup, process);
-  DWORD code = 1;
-  if (started) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-  }
-  const double elapsed = Now() - start;
-  CloseHandle(in);
-  CloseHandle(out);
-  return started && code == 0 ? elapsed : -1;
 }
 
 std::wstring InBase(const wchar_t* program) {
@@ -103,7 +75,7 @@ int wmain() {
       return 1;
     }
     for (size_t step = 0; step < times.size(); ++step) {
-      const double ms = TimeRun(steps[step].commandLine);
+      const double ms = TimedRunMs(nullptr, steps[step].commandLine, kOutput);
       if (ms < 0) {
         fprintf(stderr, "failed: %s\n", steps[step].label);
         return 1;
