@@ -20,19 +20,7 @@ rebuild_rounds=${PERF_REBUILD_ROUNDS:-10}
 launcher_rounds=${PERF_LAUNCHER_ROUNDS:-60}
 manager_rounds=${PERF_MANAGER_ROUNDS:-20}
 
-scripts/ensure-build-packages.sh
-missing=""
-for p in hyperfine gnuplot-nox python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "installing:$missing"
-  $sudo apt-get update -qq
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
-fi
+scripts/ensure-build-packages.sh hyperfine gnuplot-nox python3
 
 bench/build.sh "$build" zelk-plus perf_data perf_driver fake_gxx
 
