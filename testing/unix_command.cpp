@@ -60,7 +60,7 @@ const char kWatchedScript[] =
 
 int RunThisProgramInConsole(const std::string& filter, const std::wstring& log,
                             const std::wstring& windowsDir, int seconds) {
-  wchar_t self[MAX_PATH];
+  wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::string selfUnix = UnixPathOf(self);
   const std::string logUnix = UnixPathOf(log);
