@@ -377,16 +377,11 @@ TEST(LauncherConsoleChild, DISABLED_InAConsole) {
 // The test process has no console of its own; under `script` Wine has a
 // terminal and so a console.
 TEST_F(LauncherTest, ProgramsSeeTheUsersCodePageAndZelkLeavesItAsFound) {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::string selfUnix = UnixPathOf(self);
-  if (selfUnix.empty()) GTEST_SKIP() << "needs Wine";
+  if (UnixPathOf(kTestDir).empty()) GTEST_SKIP() << "needs Wine";
   DeleteFileW(kCodePageFile);
   const std::wstring log = kTestDir + L"\\console.log";
-  const std::string command = "wine '" + selfUnix +
-                              "' --gtest_also_run_disabled_tests"
-                              " --gtest_filter=LauncherConsoleChild.DISABLED_InAConsole";
-  const int code = RunUnixCommand({"script", "-qec", command, UnixPathOf(log)}, kTestDir);
+  const int code =
+      RunThisProgramInConsole("LauncherConsoleChild.DISABLED_InAConsole", log, kTestDir);
   EXPECT_EQ(code, 0) << "the run inside a console failed:\n" << ReadFileBytes(log);
 }
 

@@ -206,15 +206,9 @@ TEST(LauncherInConsole, DISABLED_TheConsoleInputIsAsFoundAfterAProgram) {
 // The test process has no console of its own; under `script` Wine has a
 // terminal and so a console.
 TEST_F(RunTest, InARealConsole) {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::string selfUnix = UnixPathOf(self);
-  if (selfUnix.empty()) GTEST_SKIP() << "needs Wine";
+  if (UnixPathOf(kRunDir).empty()) GTEST_SKIP() << "needs Wine";
   const std::wstring log = kRunDir + L"\\console.log";
-  const std::string command = "wine '" + selfUnix +
-                              "' --gtest_also_run_disabled_tests"
-                              " --gtest_filter='LauncherInConsole.DISABLED_*'";
-  const int code = RunUnixCommand({"script", "-qec", command, UnixPathOf(log)}, kRunDir);
+  const int code = RunThisProgramInConsole("LauncherInConsole.DISABLED_*", log, kRunDir);
   EXPECT_EQ(code, 0) << "the runs inside a console failed:\n" << ReadFileBytes(log);
 }
 

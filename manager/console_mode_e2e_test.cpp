@@ -292,18 +292,11 @@ TEST(ConsoleModeChild, DISABLED_EveryConsoleEventPutsTheConsoleBack) {
 
 // Runs the named half of this program inside a console under `script`.
 void RunInConsole(const char* test) {
-  wchar_t self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::string selfUnix = UnixPathOf(self);
-  if (selfUnix.empty()) GTEST_SKIP() << "needs Wine";
-  const std::wstring log = TempFile(L"con");
-  const std::string command = "wine '" + selfUnix +
-                              "' --gtest_also_run_disabled_tests"
-                              " --gtest_filter=ConsoleModeChild." +
-                              test;
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const int code = RunUnixCommand({"script", "-qec", command, UnixPathOf(log)}, temp);
+  if (UnixPathOf(temp).empty()) GTEST_SKIP() << "needs Wine";
+  const std::wstring log = TempFile(L"con");
+  const int code = RunThisProgramInConsole(std::string("ConsoleModeChild.") + test, log, temp);
   EXPECT_EQ(code, 0) << "the run inside a console failed:\n" << Readable(ReadFileBytes(log));
   DeleteFileW(log.c_str());
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "process_start.h"
+#include "test_files.h"
+#include "unix_command.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ namespace {
 TEST(TestMainProbe, DISABLED_Passes) {}
 TEST(TestMainProbe, DISABLED_Skips) { GTEST_SKIP() << "skipped on purpose"; }
 TEST(TestMainProbe, DISABLED_Fails) { FAIL() << "failed on purpose"; }
+TEST(TestMainProbe, DISABLED_Hangs) { Sleep(300000); }
 
 DWORD ExitCodeWithFilter(const std::string& filter) {
   wchar_t self[MAX_PATH];
@@ -46,6 +49,22 @@ TEST(TestMainTest, ASkipWithoutAFailureEndsWithTheSkipCode) {
       {"TestMainProbe.DISABLED_Skips:TestMainProbe.DISABLED_Fails", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ExitCodeWithFilter(c.filter), c.code) << c.filter;
+}
+
+// A run in a console that outlasts its time is ended, and its log says what
+// was still running; one that ends in time keeps its own exit code.
+TEST(ConsoleRunTest, ARunPastItsTimeIsEndedWithWhatStillRan) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  if (UnixPathOf(temp).empty()) GTEST_SKIP() << "needs Wine";
+  const std::wstring log = std::wstring(temp) + L"console-run.log";
+  EXPECT_EQ(RunThisProgramInConsole("TestMainProbe.DISABLED_Fails", log, temp), 1);
+  EXPECT_EQ(ReadFileBytes(log).find("still running"), std::string::npos);
+  EXPECT_NE(RunThisProgramInConsole("TestMainProbe.DISABLED_Hangs", log, temp, 3), 0);
+  const std::string seen = ReadFileBytes(log);
+  EXPECT_NE(seen.find("[still running after 3 s:]"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("test_main_test.exe"), std::string::npos) << seen;
+  DeleteFileW(log.c_str());
 }
 
 }  // namespace

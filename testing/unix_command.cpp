@@ -34,3 +34,42 @@ int RunUnixCommand(const std::vector<std::string>& argv, const std::wstring& win
   pointers.push_back(nullptr);
   return static_cast<int>(spawn(pointers.data(), 1));
 }
+
+namespace {
+
+// $1 the time limit, $2 the log, $3 the command. The watchdog follows this
+// shell, so it ends with the run; script stays in the foreground, where its
+// child gets the signals a terminal's program gets. script writes the log
+// to its end, so what the watchdog saw joins it after.
+const char kWatchedScript[] =
+    "me=$$ seen=\"$2.seen\"\n"
+    "rm -f \"$seen\"\n"
+    "(\n"
+    "  timeout \"$1\" tail -s 0.2 -f --pid=\"$me\" /dev/null && exit\n"
+    "  run=$(pgrep -P \"$(pgrep -x -P \"$me\" script)\")\n"
+    "  { printf '\\n[still running after %s s:]\\n' \"$1\"\n"
+    "    ps -L -o pid,lwp,stat,etimes,wchan:32,args -s \"$run\"; } >\"$seen\"\n"
+    "  kill -KILL $(ps -o pid= -s \"$run\")\n"
+    ") &\n"
+    "script -qec \"$3\" \"$2\"\n"
+    "status=$?\n"
+    "if [ -f \"$seen\" ]; then cat \"$seen\" >>\"$2\"; rm -f \"$seen\"; fi\n"
+    "exit $status\n";
+
+}  // namespace
+
+int RunThisProgramInConsole(const std::string& filter, const std::wstring& log,
+                            const std::wstring& windowsDir, int seconds) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::string selfUnix = UnixPathOf(self);
+  const std::string logUnix = UnixPathOf(log);
+  if (selfUnix.empty() || logUnix.empty()) return -1;
+  // Plain wine: wine-run would take the terminal away, and its start without
+  // address-space randomisation is inherited from the run of this program.
+  const std::string command =
+      "wine '" + selfUnix + "' --gtest_also_run_disabled_tests --gtest_filter='" + filter + "'";
+  return RunUnixCommand(
+      {"/bin/sh", "-c", kWatchedScript, "sh", std::to_string(seconds), logUnix, command},
+      windowsDir);
+}

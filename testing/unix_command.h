@@ -11,5 +11,13 @@
 // be started or when not running under Wine.
 int RunUnixCommand(const std::vector<std::string>& argv, const std::wstring& windowsDir);
 
+// Runs this test program again, only the tests `filter` names, inside a real
+// console: under `script`, Wine gives a program on a terminal one. Its output
+// goes to the Windows file `log`. A run still going after `seconds` is ended,
+// after the log has been given its processes and where each thread waits.
+// The program's exit code, or -1 as RunUnixCommand.
+int RunThisProgramInConsole(const std::string& filter, const std::wstring& log,
+                            const std::wstring& windowsDir, int seconds = 120);
+
 // The Linux path of a Windows path, or "" when Wine cannot map it.
 std::string UnixPathOf(const std::wstring& windowsPath);
