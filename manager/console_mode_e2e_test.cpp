@@ -73,6 +73,39 @@ void RunPaused(HANDLE output, const std::function<bool()>& paused,
   CloseHandle(process.hThread);
 }
 
+// zelk-plus started with `arguments` and `console` as its output, inside a
+// job of the test's that holds the run and everything it starts, so what
+// outlives it shows and is ended with the case. Its input is an open pipe
+// that never gives a character.
+struct RunInJob {
+  PROCESS_INFORMATION process = {};
+  HANDLE job = nullptr;
+  HANDLE input = nullptr;  // the pipe's write end, kept open
+};
+
+RunInJob StartInJob(const std::wstring& arguments, HANDLE console) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  RunInJob run;
+  HANDLE readEnd = nullptr;
+  EXPECT_TRUE(CreatePipe(&readEnd, &run.input, &inherit, 0));
+  SetHandleInformation(run.input, HANDLE_FLAG_INHERIT, 0);
+  run.process =
+      StartWithHandles(InBaseDir(L"zelk-plus.exe") + arguments, readEnd, console, CREATE_SUSPENDED);
+  CloseHandle(readEnd);
+  run.job = CreateJobObjectW(nullptr, nullptr);
+  EXPECT_TRUE(AssignProcessToJobObject(run.job, run.process.hProcess));
+  ResumeThread(run.process.hThread);
+  return run;
+}
+
+void EndRunInJob(RunInJob& run) {
+  TerminateJobObject(run.job, 1);
+  CloseHandle(run.job);
+  CloseHandle(run.input);
+  CloseHandle(run.process.hProcess);
+  CloseHandle(run.process.hThread);
+}
+
 // The half that runs inside a console.
 TEST(ConsoleModeChild, DISABLED_InAConsole) {
   // Run first in a fresh sandbox, it must not rely on another test's install.
@@ -155,19 +188,8 @@ TEST(ConsoleModeChild, DISABLED_CtrlCPutsTheConsoleBack) {
     MakeProgram(app);
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", c.compiler);
 
-    // Input an open pipe that never gives a character.
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-    PROCESS_INFORMATION process = StartWithHandles(InBaseDir(L"zelk-plus.exe") + c.arguments,
-                                                   readEnd, console, CREATE_SUSPENDED);
-    ASSERT_TRUE(process.hProcess);
-    // The job takes the compiler left running, once the case is over.
-    HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    EXPECT_TRUE(AssignProcessToJobObject(job, process.hProcess));
-    ResumeThread(process.hThread);
-    CloseHandle(readEnd);
+    RunInJob run = StartInJob(c.arguments, console);
+    ASSERT_TRUE(run.process.hProcess);
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
     const auto reached = [&] {
       return c.compiler ? !CompilerLog().empty() : ScreenHas(console, L"Enter");
@@ -177,15 +199,13 @@ TEST(ConsoleModeChild, DISABLED_CtrlCPutsTheConsoleBack) {
     EXPECT_EQ(OutputMode(console), before | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 
     EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0)
+    EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 30000), WAIT_OBJECT_0)
         << "Ctrl+C did not end the run";
-    TerminateJobObject(job, 1);
+    // The compiler left running ends before the console is looked at.
+    TerminateJobObject(run.job, 1);
     EXPECT_EQ(OutputMode(console), before) << "the old mode is back";
     EXPECT_EQ(GetConsoleOutputCP(), 437u) << "the old code page is back";
-    CloseHandle(job);
-    CloseHandle(writeEnd);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    EndRunInJob(run);
   }
   CloseHandle(console);
 }
@@ -230,36 +250,22 @@ TEST(ConsoleModeChild, DISABLED_CtrlCDuringTheCompileKeepsTheLauncher) {
   ClearCompilerLog();
 
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:60,fail");
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-  SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-  PROCESS_INFORMATION process = StartWithHandles(InBaseDir(L"zelk-plus.exe") + L" " + second,
-                                                 readEnd, console, CREATE_SUSPENDED);
-  ASSERT_TRUE(process.hProcess);
-  // Holds the run and everything it starts, so what outlives it shows.
-  HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  EXPECT_TRUE(AssignProcessToJobObject(job, process.hProcess));
-  ResumeThread(process.hThread);
-  CloseHandle(readEnd);
+  RunInJob run = StartInJob(L" " + second, console);
+  ASSERT_TRUE(run.process.hProcess);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
   for (int i = 0; i < 600 && CompilerLog().empty(); ++i) Sleep(50);
   EXPECT_FALSE(CompilerLog().empty()) << "the compile did not start";
-  EXPECT_GE(ActiveProcesses(job), 3u) << "zelk-plus, cmd.exe and g++";
+  EXPECT_GE(ActiveProcesses(run.job), 3u) << "zelk-plus, cmd.exe and g++";
 
   EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0)
+  EXPECT_EQ(WaitForSingleObject(run.process.hProcess, 30000), WAIT_OBJECT_0)
       << "Ctrl+C did not end the run";
   EXPECT_EQ(ReadFileBytes(launcher), oldLauncher) << "the launcher is back";
   EXPECT_EQ(AsideCopies(), std::vector<std::wstring>());
   // The job's count of processes drops a moment after the last has ended.
-  for (int i = 0; i < 100 && ActiveProcesses(job) != 0; ++i) Sleep(50);
-  EXPECT_EQ(ActiveProcesses(job), 0u) << "the compile outlived the run";
-  TerminateJobObject(job, 1);
-  CloseHandle(job);
-  CloseHandle(writeEnd);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  for (int i = 0; i < 100 && ActiveProcesses(run.job) != 0; ++i) Sleep(50);
+  EXPECT_EQ(ActiveProcesses(run.job), 0u) << "the compile outlived the run";
+  EndRunInJob(run);
   CloseHandle(console);
 }
 
