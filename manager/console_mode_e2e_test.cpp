@@ -42,6 +42,14 @@ std::string Readable(const std::string& log) {
   return text;
 }
 
+// The console's own screen, whatever standard output is; inheritable when
+// the run under test is to write to it.
+HANDLE OpenConsoleOutput(bool inheritable) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     inheritable ? &inherit : nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 DWORD OutputMode(HANDLE console) {
   DWORD mode = 0;
   EXPECT_TRUE(GetConsoleMode(console, &mode));
@@ -110,10 +118,7 @@ void EndRunInJob(RunInJob& run) {
 TEST(ConsoleModeChild, DISABLED_InAConsole) {
   // Run first in a fresh sandbox, it must not rely on another test's install.
   ResetBaseDir();
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE console =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE console = OpenConsoleOutput(true);
   ASSERT_NE(console, INVALID_HANDLE_VALUE);
   const DWORD before = OutputMode(console) & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   ASSERT_TRUE(SetConsoleMode(console, before));
@@ -130,6 +135,7 @@ TEST(ConsoleModeChild, DISABLED_InAConsole) {
 
   // Output to a file: the console is left alone the whole time.
   const std::wstring outPath = TempFile(L"out");
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
   HANDLE file = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -164,10 +170,7 @@ bool ScreenHas(HANDLE console, const std::wstring& text) {
 // for, ends the run the system's way, with the console put back first.
 TEST(ConsoleModeChild, DISABLED_CtrlCPutsTheConsoleBack) {
   ASSERT_TRUE(SetConsoleCtrlHandler(LiveOn, TRUE)) << "the test itself must outlive the event";
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE console =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE console = OpenConsoleOutput(true);
   ASSERT_NE(console, INVALID_HANDLE_VALUE);
   const DWORD before = OutputMode(console) & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   const std::wstring app = std::wstring(kProgramDir) + L"\\myapp.exe";
@@ -231,10 +234,7 @@ std::vector<std::wstring> AsideCopies() {
 // down with it, or zelk is gone until the next rebuild.
 TEST(ConsoleModeChild, DISABLED_CtrlCDuringTheCompileKeepsTheLauncher) {
   ASSERT_TRUE(SetConsoleCtrlHandler(LiveOn, TRUE)) << "the test itself must outlive the event";
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE console =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE console = OpenConsoleOutput(true);
   ASSERT_NE(console, INVALID_HANDLE_VALUE);
   ResetCommandTest();
   const std::wstring first = std::wstring(kProgramDir) + L"\\first.exe";
@@ -272,9 +272,7 @@ TEST(ConsoleModeChild, DISABLED_CtrlCDuringTheCompileKeepsTheLauncher) {
 // Wine raises no Ctrl+Break for other processes and no close, logoff or
 // shutdown event at all: the handler's part for them is called directly.
 TEST(ConsoleModeChild, DISABLED_EveryConsoleEventPutsTheConsoleBack) {
-  HANDLE output =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE output = OpenConsoleOutput(false);
   ASSERT_NE(output, INVALID_HANDLE_VALUE);
   const HANDLE previousOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, output);
