@@ -20,6 +20,7 @@
 #include "command_test_support.h"
 #include "console.h"
 #include "e2e_support.h"
+#include "process_start.h"
 #include "unix_command.h"
 #include "utf8.h"
 
@@ -40,14 +41,6 @@ std::string Readable(const std::string& log) {
     }
   }
   return text;
-}
-
-// The console's own screen, whatever standard output is; inheritable when
-// the run under test is to write to it.
-HANDLE OpenConsoleOutput(bool inheritable) {
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     inheritable ? &inherit : nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 DWORD OutputMode(HANDLE console) {
@@ -118,7 +111,7 @@ void EndRunInJob(RunInJob& run) {
 TEST(ConsoleModeChild, DISABLED_InAConsole) {
   // Run first in a fresh sandbox, it must not rely on another test's install.
   ResetBaseDir();
-  HANDLE console = OpenConsoleOutput(true);
+  HANDLE console = OpenInheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   ASSERT_NE(console, INVALID_HANDLE_VALUE);
   const DWORD before = OutputMode(console) & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   ASSERT_TRUE(SetConsoleMode(console, before));
@@ -135,9 +128,7 @@ TEST(ConsoleModeChild, DISABLED_InAConsole) {
 
   // Output to a file: the console is left alone the whole time.
   const std::wstring outPath = TempFile(L"out");
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE file = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = OpenInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   RunPaused(
       file,
@@ -170,7 +161,7 @@ bool ScreenHas(HANDLE console, const std::wstring& text) {
 // for, ends the run the system's way, with the console put back first.
 TEST(ConsoleModeChild, DISABLED_CtrlCPutsTheConsoleBack) {
   ASSERT_TRUE(SetConsoleCtrlHandler(LiveOn, TRUE)) << "the test itself must outlive the event";
-  HANDLE console = OpenConsoleOutput(true);
+  HANDLE console = OpenInheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   ASSERT_NE(console, INVALID_HANDLE_VALUE);
   const DWORD before = OutputMode(console) & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING;
   const std::wstring app = std::wstring(kProgramDir) + L"\\myapp.exe";
@@ -234,7 +225,7 @@ std::vector<std::wstring> AsideCopies() {
 // down with it, or zelk is gone until the next rebuild.
 TEST(ConsoleModeChild, DISABLED_CtrlCDuringTheCompileKeepsTheLauncher) {
   ASSERT_TRUE(SetConsoleCtrlHandler(LiveOn, TRUE)) << "the test itself must outlive the event";
-  HANDLE console = OpenConsoleOutput(true);
+  HANDLE console = OpenInheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   ASSERT_NE(console, INVALID_HANDLE_VALUE);
   ResetCommandTest();
   const std::wstring first = std::wstring(kProgramDir) + L"\\first.exe";
@@ -272,7 +263,7 @@ TEST(ConsoleModeChild, DISABLED_CtrlCDuringTheCompileKeepsTheLauncher) {
 // Wine raises no Ctrl+Break for other processes and no close, logoff or
 // shutdown event at all: the handler's part for them is called directly.
 TEST(ConsoleModeChild, DISABLED_EveryConsoleEventPutsTheConsoleBack) {
-  HANDLE output = OpenConsoleOutput(false);
+  HANDLE output = OpenInheritable(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   ASSERT_NE(output, INVALID_HANDLE_VALUE);
   const HANDLE previousOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, output);
