@@ -7,9 +7,7 @@ build=$1
 work=$build/readme_test
 rm -rf "$work"
 mkdir -p "$work/unpacked"
-cd "$build"
-cpack -G ZIP -B "$work" >/dev/null
-archive=$(ls "$work"/zelk-*-win64.zip)
+archive=$("$build/package-release" "$work")
 cd "$work/unpacked"
 cmake -E tar xf "$archive" README.md
 readme=$work/unpacked/README.md
