@@ -51,7 +51,8 @@ if [ $status -ne 0 ]; then
   diff -r "$work/one-files" "$work/second-checkout-files" || true
 fi
 
-# The commit's time, not the build's: in the programs' headers and the entries.
+# The commit's time, not the build's: in the programs' headers and on the
+# entries, whose zip times go in steps of two seconds, rounded up.
 stamp=$(TZ=UTC0 date -d "@$epoch" '+%a %b %e %H:%M:%S %Y')
 for program in manager/zelk-plus.exe installer/zelk-path.exe; do
   header=$(x86_64-w64-mingw32-objdump -p "$work/one/build/mingw/$program" | sed -n 's/^Time\/Date[[:space:]]*//p')
@@ -61,7 +62,7 @@ for program in manager/zelk-plus.exe installer/zelk-path.exe; do
   fi
 done
 entries=$(TZ=UTC0 zipinfo -T "$work/one-package/$archive" | awk '/^-/ { print $7 }' | sort -u)
-expected=$(TZ=UTC0 date -d "@$((epoch / 2 * 2))" '+%Y%m%d.%H%M%S')
+expected=$(TZ=UTC0 date -d "@$(((epoch + 1) / 2 * 2))" '+%Y%m%d.%H%M%S')
 if [ "$entries" != "$expected" ]; then
   echo "the entries are stamped $entries, not the commit's $expected"
   status=1
