@@ -4,7 +4,7 @@
 # different time zones and under different umasks. Both carry the commit's
 # time, in each program's header and on each entry. Offline: the checkouts
 # are local clones.
-# Usage: reproducible_test.sh SOURCE-DIR WORK-DIR [COMMIT]
+# Usage: reproducible_test.sh SOURCE-DIR WORK-DIR [COMMIT]   (HEAD by default)
 set -eu
 source=$1
 work=$2
