@@ -41,6 +41,7 @@ run() {
 }
 
 step "demo: the programs at work in the sandbox"
+echo "(Each run ends at its closing prompt without Enter: the prompt waits only in a console, and here the output goes to a file.)"
 printf "Installed into %s:\n" "$base"
 ls "$base_unix"
 run "$base\\zelk-plus.exe" --help
