@@ -151,8 +151,11 @@ TEST_F(LauncherTest, UsageAndOptions) {
       "  zelk --path <名称>            显示程序的路径，不启动它\n"
       "  zelk --complete <文本>        列出以文本开头或含有文本的名称\n"
       "  zelk --completion powershell  输出 PowerShell 的名称补全脚本\n"
+      "  zelk --version                显示版本\n"
       "  zelk --help                   显示帮助\n\n"
       "添加或移除程序: zelk-plus --help\n";
+  // The project's version, which the shipped source must say.
+  const std::string version = "zelk " ZELK_VERSION "\n";
   struct Case {
     const wchar_t* arguments;
     int exitCode;
@@ -165,6 +168,9 @@ TEST_F(LauncherTest, UsageAndOptions) {
       {L" --wait", 1, usage},
       {L" --path", 1, usage},
       {L" --path --help", 0, usage},
+      {L" --version", 0, version},
+      {L" --version probe", 0, version},
+      {L" --wait --version", 0, version},
       {L" --list", 1, "未知选项: --list\n输入 zelk --help 查看用法。\n"},
       {L" -H", 1, "未知选项: -H\n输入 zelk --help 查看用法。\n"},
   };

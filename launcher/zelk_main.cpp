@@ -1181,6 +1181,13 @@ int PrintCompletion(const wchar_t* shell) {
 // Dispatch: the list, the help, a name to a program
 // ========================================================================
 
+// The release this source belongs to; a test holds it to the project's
+// version, since the launcher is compiled on the user's machine from the
+// shipped source alone.
+const char kVersion[] = "0.1.0";
+
+void PrintVersion() { printf("zelk %s\n", kVersion); }
+
 void PrintUsage() {
   printf("\nzelk - 按名称启动已注册的程序\n\n");
   printf("用法:\n");
@@ -1190,6 +1197,7 @@ void PrintUsage() {
   printf("  zelk --path <名称>            显示程序的路径，不启动它\n");
   printf("  zelk --complete <文本>        列出以文本开头或含有文本的名称\n");
   printf("  zelk --completion powershell  输出 PowerShell 的名称补全脚本\n");
+  printf("  zelk --version                显示版本\n");
   printf("  zelk --help                   显示帮助\n\n");
   printf("添加或移除程序: zelk-plus --help\n");
 }
@@ -1254,6 +1262,10 @@ int Run(int argc, wchar_t** argv) {
   const wchar_t* name = argv[first];
   if (wcscmp(name, L"--help") == 0 || wcscmp(name, L"-h") == 0) {
     PrintUsage();
+    return 0;
+  }
+  if (wcscmp(name, L"--version") == 0) {
+    PrintVersion();
     return 0;
   }
   // Names never begin with "-".

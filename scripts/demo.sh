@@ -24,16 +24,24 @@ base_unix=$base
 base='D:\desktop\系统工具\tovrik'
 cmake --install build/mingw --prefix "$base_unix" >/dev/null
 
-# Output goes to a file, so each run prints its closing prompt without
-# waiting on it.
+# Each run's output shows here as the program writes it, so the progress bar
+# moves on this terminal as in a Windows console. It goes through a file
+# because Wine's own console (script's pty) would show the bar's escape
+# sequences and UTF-8 one byte at a time, as text. The closing pause does not
+# wait: it waits only when its output is a console, where someone can answer.
 run() {
   printf '\n$ %s\n' "$*"
-  sandbox_wine "$@" >"$sandbox/out.txt" 2>&1 || true
-  cat "$sandbox/out.txt"
+  out=$(mktemp "$sandbox/out.XXXXXX")
+  sandbox_wine "$@" >"$out" 2>&1 &
+  pid=$!
+  tail -f -n +1 -s 0.05 --pid="$pid" "$out"
+  wait "$pid" || true
+  rm -f "$out"
   echo
 }
 
 step "demo: the programs at work in the sandbox"
+echo "(Each run ends at its closing prompt without Enter: the prompt waits only in a console, and here the output goes to a file.)"
 printf "Installed into %s:\n" "$base"
 ls "$base_unix"
 run "$base\\zelk-plus.exe" --help

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages that the build and the demo need, only when
-# missing: the cross compiler, CMake and Ninja, Wine, and GoogleTest's
-# sources, which the sandbox's stand-in for g++ is built with; and the
+# missing: the cross compiler, CMake and Ninja, Wine, GoogleTest's sources,
+# which the sandbox's stand-in for g++ is built with, and zip for the
+# release archive; and the
 # packages named as arguments, in the same apt-get run, for what only the
 # tests add (scripts/ensure-packages.sh).
 # Usage: ensure-build-packages.sh [PACKAGE...]
 set -eu
-packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest $*"
+packages="cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest zip $*"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=""

@@ -3,9 +3,9 @@
 # (scripts/ensure-build-packages.sh), then what only the tests add.
 set -eu
 # Unicode's data is what the launcher's table of character widths is
-# checked against.
+# checked against; git and unzip make and read the release test's two builds.
 "$(dirname "$0")/ensure-build-packages.sh" locales clang-format clang-tidy cppcheck shellcheck \
-  xvfb unicode-data
+  xvfb unicode-data git unzip
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 # Tests of the ANSI code page run Wine under a Chinese locale (code page 936).

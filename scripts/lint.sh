@@ -46,7 +46,7 @@ cppcheck)
   ;;
 shellcheck)
   # Every script of ours: the *.sh files, and the others by their first line.
-  scripts=$(find .ci scripts testing bench launcher -type f \( -name '*.sh' -o -name '*.in' -o -perm -u+x \) |
+  scripts=$(find .ci scripts testing bench launcher release -type f \( -name '*.sh' -o -name '*.in' -o -perm -u+x \) |
     while read -r f; do
       case "$f" in *.sh) echo "$f" ;; *) head -n 1 "$f" | grep -q '^#!/bin/sh' && echo "$f" ;; esac
     done | sort)

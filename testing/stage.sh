@@ -1,13 +1,11 @@
 #!/bin/sh
-# Stages the release archive for the end-to-end tests: builds it with CPack,
+# Stages the release archive for the end-to-end tests: makes it as a release does,
 # checks that it holds exactly the files a user needs, and unpacks it into
 # the sandbox's D:\stage, as a user would unpack it.
 set -eu
 build=$1
 stage=$2
-cd "$build"
-cpack -G ZIP -B "$build/package" >/dev/null
-archive=$(ls "$build"/package/zelk-*-win64.zip)
+archive=$("$build/package-release" "$build/package")
 # Exactly what a user needs, at the archive's top level.
 expected="LICENSE README.md zelk-path.exe zelk-plus.exe zelk_data.h zelk_main.cpp"
 found=$(cmake -E tar tf "$archive" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')

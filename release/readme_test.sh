@@ -1,0 +1,60 @@
+#!/bin/sh
+# The README in the release archive is the user's: it holds the sections a
+# user needs, in Chinese and in English, and nothing about working on zelk.
+# Usage: readme_test.sh BUILD-DIR
+set -eu
+build=$1
+work=$build/readme_test
+rm -rf "$work"
+mkdir -p "$work/unpacked"
+archive=$("$build/package-release" "$work")
+cd "$work/unpacked"
+cmake -E tar xf "$archive" README.md
+readme=$work/unpacked/README.md
+status=0
+
+# The user's sections, each a heading of its own.
+while IFS= read -r heading; do
+  if ! grep -qxF "## $heading" "$readme"; then
+    echo "missing section: ## $heading"
+    status=1
+  fi
+done <<'SECTIONS'
+zelk 是什么
+安装
+使用
+PowerShell 中补全名称
+Windows 上的常见问题
+移除 zelk
+报告问题
+What zelk is
+Installing
+Using it
+Completing names in PowerShell
+Troubleshooting on Windows
+Removing zelk
+Reporting a fault
+SECTIONS
+
+# What only someone working on zelk needs: building, testing, measuring.
+while IFS= read -r word; do
+  if grep -niF -- "$word" "$readme"; then
+    echo "a developer's word in the user's README: $word"
+    status=1
+  fi
+done <<'DEVELOPER'
+Debian
+Wine
+cmake
+cpack
+ctest
+sandbox
+scripts/
+bench/
+benchmark
+CONTRIBUTING
+Performance
+cross-build
+build/
+DEVELOPER
+exit $status
