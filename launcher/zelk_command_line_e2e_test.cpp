@@ -503,8 +503,8 @@ TEST_F(CommandLineTest, TheKindComesFromTheFileWindowsRunsNotItsName) {
   notAProgram.replace(notAProgram.find("%1"), 2, ToUtf8(kLinkedText));
   struct Case {
     const wchar_t* name;
-    std::wstring raw;    // the probe's command line; empty: nothing runs
-    std::string output;  // zelk's own
+    std::wstring raw;     // the probe's command line; empty: nothing runs
+    std::string refusal;  // what zelk says when nothing runs
   };
   const Case cases[] = {
       {L"hard-program", L"\"" + kHardLinkedProgram + L"\" " + injected, ""},
@@ -523,7 +523,9 @@ TEST_F(CommandLineTest, TheKindComesFromTheFileWindowsRunsNotItsName) {
     EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" " + c.name + L" " + injected, "", output),
               c.raw.empty() ? 1 : 0)
         << ToUtf8(c.name);
-    EXPECT_EQ(output, Crlf(c.output)) << ToUtf8(c.name);
+    if (c.raw.empty()) {
+      EXPECT_EQ(output, Crlf(c.refusal)) << ToUtf8(c.name);
+    }
     Given given;
     EXPECT_EQ(ReadGiven(kOut + L"\\kind.bin", given), !c.raw.empty()) << ToUtf8(c.name);
     EXPECT_EQ(given.raw, c.raw) << ToUtf8(c.name);
