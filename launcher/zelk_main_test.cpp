@@ -204,6 +204,9 @@ TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
       {L"D:\\b\\r.cmd", L"", L"\"\"D:\\b\\r.cmd\"\""},
       {L"D:\\b\\r.cmd", L"%x%", nullptr},
       {L"D:\\b\\r.cmd", L"a\nb", nullptr},
+      // The interpreter's pass drops a carriage return, quoted or not.
+      {L"D:\\b\\r.cmd", L"a\rb", nullptr},
+      {L"D:\\b\\r.cmd", L"\"a\r\"", nullptr},
       {L"D:\\50%\\r.cmd", L"5%", nullptr},
       {L"D:\\50%\\r.cmd", L"a", L"\"\"D:\\50%\\r.cmd\" a\""},
       // Windows runs these as the names without their last dots and blanks.
