@@ -17,6 +17,7 @@
 #include "process_start.h"
 #include "program_map.h"
 #include "rebuild.h"
+#include "unix_command.h"
 #include "utf8.h"
 #include "zelk_arguments_test_support.h"
 
@@ -29,6 +30,11 @@ const std::wstring kGuiProbe = kDir + L"\\图形 界面\\probe_gui.exe";
 const std::wstring kBatch = kDir + L"\\批处理 文件\\record.cmd";
 const std::wstring kPlainBatch = kDir + L"\\批处理 文件\\plain.cmd";
 const std::wstring kNotAProgram = kDir + L"\\百分 %1 %2\\not-a-program.exe";
+const std::wstring kLinks = kDir + L"\\链接 文件";
+const std::wstring kHardLinkedProgram = kLinks + L"\\hard-program.cmd";
+const std::wstring kLinkedProgram = kLinks + L"\\linked-program.cmd";
+const std::wstring kLinkedBatch = kLinks + L"\\linked-batch.exe";
+const std::wstring kLinkedText = kLinks + L"\\linked-text.cmd";
 const std::wstring kOut = kDir + L"\\out";
 const std::wstring kInjected = kDir + L"\\injected.txt";
 
@@ -185,6 +191,24 @@ const wchar_t* const kZelkNames[] = {
     L"\"D:\\desktop\\系统工具\\tovrik\"\\zelk.exe",
 };
 
+// A symbolic link at `link` to `target`, a path relative to the link's
+// folder. Under Wine a Linux link, which Windows programs see through as
+// Windows sees through its own.
+bool MakeSymbolicLink(const std::wstring& link, const std::wstring& target) {
+  const size_t slash = link.rfind(L'\\');
+  std::string unixTarget = ToUtf8(target);
+  for (char& c : unixTarget) {
+    if (c == '\\') c = '/';
+  }
+  if (RunUnixCommand({"ln", "-sfn", unixTarget, ToUtf8(link.substr(slash + 1))},
+                     link.substr(0, slash)) == 0) {
+    return true;
+  }
+  DeleteFileW(link.c_str());
+  return CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+}
+
 class CommandLineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -210,6 +234,14 @@ class CommandLineTest : public ::testing::Test {
                    "\"%ZELK_BATCH_PROBE%\" {!all!} [!a1!] [!a2!] [!a3!] [!a4!]\r\n");
     // Passes its arguments on in its own line, as batch files commonly do.
     WriteFileBytes(kPlainBatch, "@\"%ZELK_BATCH_PROBE%\" %*\r\n");
+    // Names that say "batch file" or "program" against what they link to.
+    CreateDirectoryW(kLinks.c_str(), nullptr);
+    DeleteFileW(kHardLinkedProgram.c_str());
+    ASSERT_TRUE(CreateHardLinkW(kHardLinkedProgram.c_str(), kConsoleProbe.c_str(), nullptr));
+    WriteFileBytes(kLinks + L"\\commands.txt", "@echo>\"" + ToUtf8(kInjected) + "\"\r\n");
+    ASSERT_TRUE(MakeSymbolicLink(kLinkedProgram, L"..\\命令 行\\probe_console.exe"));
+    ASSERT_TRUE(MakeSymbolicLink(kLinkedBatch, L"..\\批处理 文件\\record.cmd"));
+    ASSERT_TRUE(MakeSymbolicLink(kLinkedText, L"commands.txt"));
     const ProgramMap map = {
         {L"probe", kConsoleProbe},
         {L"probe-gui", kGuiProbe},
@@ -219,6 +251,10 @@ class CommandLineTest : public ::testing::Test {
         {L"batch-dot", kBatch + L"."},
         {L"batch-blank", kBatch + L" . "},
         {L"batch-plain", kPlainBatch},
+        {L"hard-program", kHardLinkedProgram},
+        {L"linked-program", kLinkedProgram},
+        {L"linked-batch", kLinkedBatch},
+        {L"linked-text", kLinkedText},
     };
     ASSERT_TRUE(WriteDataSource(kDataSourceFile, map));
     DeleteFileW(kZelk.c_str());
@@ -454,6 +490,46 @@ TEST_F(CommandLineTest, ABatchFileNamedWithTrailingDotsOrBlanksIsOne) {
               L"\"" + kConsoleProbe + L"\" {" + injected + L"} [" + injected + L"] [] [] []")
         << ToUtf8(name);
     EXPECT_FALSE(FileExists(kInjected)) << "a command of the tail ran: " << ToUtf8(name);
+  }
+}
+
+// The file that Windows runs decides, never the name alone: a .cmd that is
+// a program starts as one, a program's name linked to a batch file runs it
+// as a batch file, its tail escaped, and a .cmd linked to a file that is
+// neither is refused as a file that Windows cannot run.
+TEST_F(CommandLineTest, TheKindComesFromTheFileWindowsRunsNotItsName) {
+  const std::wstring injected = L"a&echo>" + kInjected;
+  std::string notAProgram = SystemText(ERROR_BAD_EXE_FORMAT);
+  notAProgram.replace(notAProgram.find("%1"), 2, ToUtf8(kLinkedText));
+  struct Case {
+    const wchar_t* name;
+    std::wstring raw;     // the probe's command line; empty: nothing runs
+    std::string refusal;  // what zelk says when nothing runs
+  };
+  const Case cases[] = {
+      {L"hard-program", L"\"" + kHardLinkedProgram + L"\" " + injected, ""},
+      {L"linked-program", L"\"" + kLinkedProgram + L"\" " + injected, ""},
+      {L"linked-batch",
+       L"\"" + kConsoleProbe + L"\" {" + injected + L"} [" + injected + L"] [] [] []", ""},
+      {L"linked-text", L"",
+       "无法启动: " + ToUtf8(kLinkedText) + "\n原因: " + notAProgram + " (错误: 193)\n"},
+  };
+  SetEnvironmentVariableW(L"ZELK_BATCH_PROBE", kConsoleProbe.c_str());
+  SetEnvironmentVariableW(L"ZELK_PROBE_ARGS", (kOut + L"\\kind.bin").c_str());
+  for (const Case& c : cases) {
+    DeleteFileW(kInjected.c_str());
+    DeleteFileW((kOut + L"\\kind.bin").c_str());
+    std::string output;
+    EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe") + L" " + c.name + L" " + injected, "", output),
+              c.raw.empty() ? 1 : 0)
+        << ToUtf8(c.name);
+    if (c.raw.empty()) {
+      EXPECT_EQ(output, Crlf(c.refusal)) << ToUtf8(c.name);
+    }
+    Given given;
+    EXPECT_EQ(ReadGiven(kOut + L"\\kind.bin", given), !c.raw.empty()) << ToUtf8(c.name);
+    EXPECT_EQ(given.raw, c.raw) << ToUtf8(c.name);
+    EXPECT_FALSE(FileExists(kInjected)) << "a command ran: " << ToUtf8(c.name);
   }
 }
 

@@ -97,6 +97,7 @@ const DWORD kInvalidAttributes = 0xFFFFFFFF;
 const DWORD kCreateSuspended = 0x00000004;
 const DWORD kErrorElevationRequired = 740;
 const DWORD kErrorCommandLineTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE, as CreateProcessW says
+const DWORD kErrorBadExeFormat = 193;
 const int kJobObjectExtendedLimitInformation = 9;
 const DWORD kJobKillOnClose = 0x00002000;
 const DWORD kJobBreakawayOk = 0x00000800;
@@ -108,6 +109,7 @@ const DWORD kOpenReparsePoint = 0x00200000, kBackupSemantics = 0x02000000;
 const DWORD kGetReparsePoint = 0x000900A8;  // FSCTL_GET_REPARSE_POINT
 const DWORD kTagAppExecLink = 0x8000001B;
 const DWORD kReparseDataMaximum = 16 * 1024;
+const DWORD kVolumeNameDos = 0x0, kVolumeNameNone = 0x4;
 const DWORD kFormatFromSystem = 0x00001000 | 0x00000200;  // ignoring inserts
 const DWORD kSeeNoCloseProcess = 0x00000040, kSeeNoAsync = 0x00000100, kSeeNoUi = 0x00000400;
 const int kShowNormal = 1;
@@ -156,6 +158,8 @@ __declspec(dllimport) BOOL
 __declspec(dllimport) BOOL
     __stdcall DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
                               DWORD outSize, DWORD* returned, void* overlapped);
+__declspec(dllimport) DWORD
+    __stdcall GetFinalPathNameByHandleW(HANDLE file, wchar_t* path, DWORD size, DWORD flags);
 __declspec(dllimport) DWORD
     __stdcall SetFilePointer(HANDLE file, long distance, long* high, DWORD method);
 __declspec(dllimport) DWORD __stdcall GetFullPathNameW(const wchar_t* path, DWORD size,
@@ -602,9 +606,16 @@ const wchar_t* ArgumentsAfter(const wchar_t* line, int count) {
 // system's cmd.exe itself: /d leaves AutoRun out, /e:on and /v:off fix the
 // parsing, and /s /c runs the rest with its outer quotes dropped.
 //
+// The test Windows makes of a file it cannot run as a program: .bat or
+// .cmd at the end of its name, in any case.
+bool HasBatchSuffix(const wchar_t* name, size_t length) {
+  return length >= 4 &&
+         (_wcsicmp(name + length - 4, L".bat") == 0 || _wcsicmp(name + length - 4, L".cmd") == 0);
+}
+
 // Windows drops the dots and blanks that end a file's name, so "run.bat."
-// runs as run.bat: the kind is judged on the path as Windows resolves it,
-// which `resolved` receives and the interpreter is given.
+// runs as run.bat: a name is judged as Windows resolves it, which
+// `resolved` receives. Whether that is a batch file's name.
 bool IsBatchFile(const wchar_t* path, wchar_t* resolved) {
   DWORD length = win32::GetFullPathNameW(path, kTextSize, resolved, nullptr);
   if (length == 0 || length >= static_cast<DWORD>(kTextSize)) {
@@ -613,8 +624,24 @@ bool IsBatchFile(const wchar_t* path, wchar_t* resolved) {
     Append(resolved, used, path);
     length = static_cast<DWORD>(used);
   }
-  return length >= 4 && (_wcsicmp(resolved + length - 4, L".bat") == 0 ||
-                         _wcsicmp(resolved + length - 4, L".cmd") == 0);
+  return HasBatchSuffix(resolved, length);
+}
+
+// Whether cmd.exe can run the file at the full path `name` as a batch
+// file, which `file` then receives by a name cmd.exe takes: "x.bat::$DATA"
+// is x.bat's own unnamed stream, and so x.bat, while a named stream such as
+// "x.txt:s.bat" is no file that cmd.exe runs.
+bool IsRunnableBatchFile(const wchar_t* name, wchar_t* file) {
+  size_t length = wcslen(name);
+  if (length >= 7 && _wcsicmp(name + length - 7, L"::$DATA") == 0) length -= 7;
+  int used = 0;
+  file[0] = L'\0';
+  if (!Append(file, used, name, static_cast<int>(length))) return false;
+  const wchar_t* last = file;
+  for (const wchar_t* c = file; *c; ++c) {
+    if (*c == L'\\' || *c == L'/') last = c + 1;
+  }
+  return !wcschr(last, L':') && HasBatchSuffix(file, length);
 }
 
 // The system directory's cmd.exe, never one a search would find first.
@@ -719,6 +746,17 @@ bool ShortPathForm(const wchar_t* file, wchar_t* shortForm) {
   return true;
 }
 
+// A final path as cmd.exe takes it, without the \\?\ prefix that
+// GetFinalPathNameByHandleW gives; false for a path without its volume.
+bool WithoutExtendedPrefix(const wchar_t* path, wchar_t* plain) {
+  int used = 0;
+  plain[0] = L'\0';
+  if (wcsncmp(path, L"\\\\?\\UNC\\", 8) == 0) {
+    return Append(plain, used, L"\\") && Append(plain, used, path + 7);
+  }
+  return wcsncmp(path, L"\\\\?\\", 4) == 0 && Append(plain, used, path + 4);
+}
+
 // The folder a GUI program starts in; empty (the current folder) when there
 // is none or when it is too long to be a current folder. A current folder
 // keeps its backslash and a NUL within MAX_PATH (260); the bound here lets
@@ -819,6 +857,74 @@ bool IsGuiProgram(const wchar_t* file, DWORD attributes) {
   return IsGuiImage(file);
 }
 
+// What a start runs: the program, the interpreter with the file as a batch
+// file, or nothing.
+enum class ProgramKind { kProgram, kBatchFile, kRefused };
+
+// The kind of a registered file, from its path as resolved, the final path
+// of the file behind it, links followed (nullptr when it cannot be had),
+// and whether that file begins with "MZ". Windows runs such a file as a
+// program whatever its name, and a file without it only as a batch file,
+// when the name it was given says so; cmd.exe then reads the file as one by
+// the name it is given. So a batch file is one whose final path names one,
+// given to the interpreter by its registered name where that names one too,
+// else by its final path. A name that Windows would give the interpreter
+// for a file not judged a batch file is refused, and anything else is left
+// to CreateProcessW, which refuses what it cannot run.
+ProgramKind KindOfFile(const wchar_t* resolved, const wchar_t* final, bool image,
+                       wchar_t* batchFile) {
+  if (image) return ProgramKind::kProgram;
+  static wchar_t finalFile[kTextSize];
+  if (final && IsRunnableBatchFile(final, finalFile)) {
+    if (IsRunnableBatchFile(resolved, batchFile)) return ProgramKind::kBatchFile;
+    return WithoutExtendedPrefix(finalFile, batchFile) ? ProgramKind::kBatchFile
+                                                       : ProgramKind::kRefused;
+  }
+  const bool named =
+      HasBatchSuffix(resolved, wcslen(resolved)) || IsRunnableBatchFile(resolved, batchFile);
+  return named ? ProgramKind::kRefused : ProgramKind::kProgram;
+}
+
+wchar_t g_resolved[kTextSize];
+wchar_t g_finalPath[kTextSize];
+
+// The kind of the program at `path`, opened as `file`, by one open that
+// follows links as Windows' own start does; the final path is asked for
+// only of a file that is no program image. `batchFile` receives the batch
+// file's name for the interpreter; `error` why a file is refused.
+ProgramKind JudgeProgramKind(const wchar_t* path, const wchar_t* file, wchar_t* batchFile,
+                             DWORD& error) {
+  IsBatchFile(path, g_resolved);
+  g_finalPath[0] = L'\0';
+  bool image = false;
+  error = 0;
+  HANDLE handle = win32::CreateFileW(file, win32::kGenericRead, win32::kShareAll, nullptr,
+                                     win32::kOpenExisting, 0, nullptr);
+  if (handle == reinterpret_cast<HANDLE>(-1)) {
+    error = win32::GetLastError();
+  } else {
+    unsigned char head[2];
+    DWORD read = 0;
+    image = win32::ReadFile(handle, head, sizeof(head), &read, nullptr) && read == sizeof(head) &&
+            head[0] == 'M' && head[1] == 'Z';
+    // A volume without a drive letter has no DOS form; the name without
+    // the volume still says what the file is.
+    for (DWORD flags : {win32::kVolumeNameDos, win32::kVolumeNameNone}) {
+      if (image || g_finalPath[0]) break;
+      const DWORD length = win32::GetFinalPathNameByHandleW(handle, g_finalPath, kTextSize, flags);
+      if (length == 0 || length >= static_cast<DWORD>(kTextSize)) {
+        error = length == 0 ? win32::GetLastError() : win32::kErrorCommandLineTooLong;
+        g_finalPath[0] = L'\0';
+      }
+    }
+    win32::CloseHandle(handle);
+  }
+  const ProgramKind kind =
+      KindOfFile(g_resolved, g_finalPath[0] ? g_finalPath : nullptr, image, batchFile);
+  if (g_finalPath[0]) error = win32::kErrorBadExeFormat;
+  return kind;
+}
+
 // A job that ends the program, and whatever it starts, when its last handle
 // closes: when zelk ends, however it ends.
 HANDLE CreateKillOnCloseJob() {
@@ -909,11 +1015,17 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
     PrintStartFailure("程序文件不存在", path, win32::GetLastError());
     return 1;
   }
-  const bool gui = IsGuiProgram(g_file, attributes);
+  DWORD refusal = 0;
+  const ProgramKind kind = JudgeProgramKind(path, g_file, g_batchFile, refusal);
+  if (kind == ProgramKind::kRefused) {
+    PrintStartFailure("无法启动", path, refusal);
+    return 1;
+  }
+  const bool batch = kind == ProgramKind::kBatchFile;
+  const bool gui = !batch && IsGuiProgram(g_file, attributes);
   const bool wait = !gui || waitForGui;
   g_folder[0] = L'\0';
   if (gui) OwnFolder(path, g_folder);
-  const bool batch = IsBatchFile(path, g_batchFile);
   if (batch && !CanPassToBatchFile(g_batchFile, tail)) {
     printf("无法把参数安全地传给批处理文件: ");
     PrintWide(path);

@@ -1,7 +1,8 @@
 // The launcher's decisions, with its source compiled into the test: the
 // columns the list gives a character, the command line a program gets,
 // what a console event does, the kind of program an App execution alias
-// names, and the forms of a long path.
+// names, the kind of file that a name leads to, and the forms of a long
+// path.
 // Nothing here includes <windows.h>, whose declarations would clash with the
 // launcher's own; the few calls only the tests need are declared below.
 #define wmain ZelkMain
@@ -17,6 +18,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "unix_command.h"
 
 // The table the launcher's source expects from the generated data source.
 const ExeEntry g_exeMap[] = {{L"x", L"x.exe"}};
@@ -38,6 +41,9 @@ __declspec(dllimport) DWORD __stdcall GetModuleFileNameW(HANDLE module, wchar_t*
 __declspec(dllimport) HANDLE __stdcall OpenProcess(DWORD access, BOOL inherit, DWORD id);
 __declspec(dllimport) void __stdcall Sleep(DWORD milliseconds);
 __declspec(dllimport) BOOL __stdcall CreateDirectoryW(const wchar_t* path, void* attributes);
+__declspec(dllimport) BOOL
+    __stdcall CreateHardLinkW(const wchar_t* link, const wchar_t* target, void* attributes);
+__declspec(dllimport) BOOL __stdcall DeleteFileW(const wchar_t* path);
 }
 }  // namespace test32
 
@@ -198,6 +204,9 @@ TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
       {L"D:\\b\\r.cmd", L"", L"\"\"D:\\b\\r.cmd\"\""},
       {L"D:\\b\\r.cmd", L"%x%", nullptr},
       {L"D:\\b\\r.cmd", L"a\nb", nullptr},
+      // The interpreter's pass drops a carriage return, quoted or not.
+      {L"D:\\b\\r.cmd", L"a\rb", nullptr},
+      {L"D:\\b\\r.cmd", L"\"a\r\"", nullptr},
       {L"D:\\50%\\r.cmd", L"5%", nullptr},
       {L"D:\\50%\\r.cmd", L"a", L"\"\"D:\\50%\\r.cmd\" a\""},
       // Windows runs these as the names without their last dots and blanks.
@@ -213,7 +222,7 @@ TEST(CommandLineBuildTest, BatchFileTailsAreEscapedOutsideQuotesOrRefused) {
       EXPECT_EQ(line, cmd + c.line);
     }
   }
-  // Only the file's own name decides; anything else starts as it is.
+  // Of a path, only the file's own name counts; anything else starts as it is.
   struct Plain {
     const wchar_t* path;
     const wchar_t* tail;
@@ -457,6 +466,137 @@ TEST(LauncherAliasTest, AnAliasIsJudgedByTheProgramItNames) {
   // own header, as a symbolic link is.
   EXPECT_TRUE(IsGuiProgram(gui.c_str(), win32::kAttributeReparsePoint));
   EXPECT_FALSE(IsGuiProgram(console.c_str(), win32::kAttributeReparsePoint));
+}
+
+const char* KindName(ProgramKind kind) {
+  switch (kind) {
+    case ProgramKind::kProgram:
+      return "program";
+    case ProgramKind::kBatchFile:
+      return "batch file";
+    case ProgramKind::kRefused:
+      return "refused";
+  }
+  return "?";
+}
+
+// Names whose kind the name alone gets wrong, beside the final path of the
+// file behind them and whether it begins with "MZ". Wine opens no stream by
+// its "::$DATA" name, makes up its own short names and knows no volume
+// without a drive letter, so those rows stand here for Windows.
+TEST(LauncherProgramKindTest, TheFileBehindTheNameDecides) {
+  struct Case {
+    const wchar_t* resolved;
+    const wchar_t* final;  // nullptr: it cannot be had
+    bool image;
+    ProgramKind kind;
+    const wchar_t* batchFile;  // the interpreter's, for a batch file
+  };
+  const ProgramKind program = ProgramKind::kProgram;
+  const ProgramKind batch = ProgramKind::kBatchFile;
+  const ProgramKind refused = ProgramKind::kRefused;
+  const Case cases[] = {
+      {L"D:\\b\\r.bat", L"\\\\?\\D:\\b\\r.bat", false, batch, L"D:\\b\\r.bat"},
+      {L"D:\\b\\R.CMD", L"\\\\?\\D:\\b\\r.cmd", false, batch, L"D:\\b\\R.CMD"},
+      // The file's unnamed stream is the file.
+      {L"D:\\b\\r.bat::$DATA", L"\\\\?\\D:\\b\\r.bat", false, batch, L"D:\\b\\r.bat"},
+      {L"D:\\b\\r.bat::$data", L"\\\\?\\D:\\b\\r.bat::$DATA", false, batch, L"D:\\b\\r.bat"},
+      // A link keeps its own name; the batch file it leads to runs by it.
+      {L"D:\\b\\r.cmd", L"\\\\?\\D:\\c\\s.bat", false, batch, L"D:\\b\\r.cmd"},
+      // A program's name that leads to a batch file: cmd.exe judges by the
+      // name it is given, so it is given the batch file's own.
+      {L"D:\\b\\x.exe", L"\\\\?\\D:\\c\\s.bat", false, batch, L"D:\\c\\s.bat"},
+      {L"\\\\h\\s\\x.exe", L"\\\\?\\UNC\\h\\s\\c\\t.cmd", false, batch, L"\\\\h\\s\\c\\t.cmd"},
+      {L"D:\\b\\x.exe", L"\\c\\s.bat", false, refused, nullptr},  // no drive to name it by
+      {L"D:\\b\\x.bat", L"\\c\\s.bat", false, batch, L"D:\\b\\x.bat"},
+      // "MZ" makes a program of any name: a link or a hard link to one.
+      {L"D:\\b\\x.cmd", nullptr, true, program, nullptr},
+      {L"D:\\b\\x.bat::$DATA", nullptr, true, program, nullptr},
+      {L"D:\\b\\x.exe", nullptr, true, program, nullptr},
+      // Windows would give cmd.exe a name that leads to no batch file.
+      {L"D:\\b\\x.cmd", L"\\\\?\\D:\\b\\notes.txt", false, refused, nullptr},
+      {L"D:\\b\\LONGNA~1.BAT", L"\\\\?\\D:\\b\\longname.batch", false, refused, nullptr},
+      {L"D:\\b\\x.txt:s.bat", L"\\\\?\\D:\\b\\x.txt:s.bat", false, refused, nullptr},
+      {L"D:\\b\\x.cmd", nullptr, false, refused, nullptr},
+      // Neither "MZ" nor a batch file's name: CreateProcessW says why.
+      {L"D:\\b\\x.exe", L"\\\\?\\D:\\b\\x.exe", false, program, nullptr},
+      {L"D:\\b\\x.exe", nullptr, false, program, nullptr},
+      {L"D:\\b.bat\\x", L"\\\\?\\D:\\b.bat\\x", false, program, nullptr},
+  };
+  for (const Case& c : cases) {
+    static wchar_t batchFile[kTextSize];
+    const ProgramKind kind = KindOfFile(c.resolved, c.final, c.image, batchFile);
+    const std::string what = testing::PrintToString(std::wstring(c.resolved)) + " at " +
+                             (c.final ? testing::PrintToString(std::wstring(c.final)) : "?");
+    EXPECT_STREQ(KindName(kind), KindName(c.kind)) << what;
+    if (kind == batch && c.kind == batch) {
+      EXPECT_EQ(std::wstring(batchFile), c.batchFile) << what;
+    }
+  }
+}
+
+// A symbolic link at `link` to `target`, relative to its folder: under Wine
+// a Linux link, which Windows programs see through as through Windows' own.
+bool MakeLink(const std::wstring& folder, const char* link, const char* target) {
+  return RunUnixCommand({"ln", "-sfn", target, link}, folder) == 0;
+}
+
+// The same judgement on files: one open, links followed, and the reason a
+// file is refused.
+TEST(LauncherProgramKindTest, TheFileIsOpenedAsWindowsRunsIt) {
+  const std::wstring folder = L"D:\\zelk-program-kind";
+  test32::CreateDirectoryW(folder.c_str(), nullptr);
+  test32::CreateDirectoryW((folder + L"\\folder.cmd").c_str(), nullptr);
+  const std::wstring probe = BuildTreeFile(ZELK_PROBE_CONSOLE);
+  test32::DeleteFileW((folder + L"\\hard.cmd").c_str());
+  ASSERT_TRUE(test32::CreateHardLinkW((folder + L"\\hard.cmd").c_str(), probe.c_str(), nullptr));
+  for (const wchar_t* name : {L"\\r.bat", L"\\notes.txt", L"\\notes.batch"}) {
+    FILE* file = _wfopen((folder + name).c_str(), L"wb");
+    ASSERT_TRUE(file);
+    fputs("@echo off\r\n", file);
+    fclose(file);
+  }
+  if (!MakeLink(folder, "linked.cmd", "hard.cmd") || !MakeLink(folder, "linked.exe", "r.bat") ||
+      !MakeLink(folder, "notes.cmd", "notes.txt")) {
+    GTEST_SKIP() << "needs Wine, to make symbolic links";
+  }
+  // The short name of notes.batch ends in .BAT, as the first three letters
+  // of its extension.
+  static wchar_t shortName[kTextSize];
+  ASSERT_GT(win32::GetShortPathNameW((folder + L"\\notes.batch").c_str(), shortName, kTextSize),
+            0u);
+  const std::wstring shortPath = shortName;
+  ASSERT_EQ(shortPath.substr(shortPath.size() - 4), L".BAT");
+  struct Case {
+    std::wstring path;
+    ProgramKind kind;
+    std::wstring batchFile;  // for a batch file
+    DWORD error;             // for a refusal
+  };
+  const Case cases[] = {
+      {folder + L"\\r.bat", ProgramKind::kBatchFile, folder + L"\\r.bat", 0},
+      {folder + L"\\r.bat. .", ProgramKind::kBatchFile, folder + L"\\r.bat", 0},
+      {folder + L"\\hard.cmd", ProgramKind::kProgram, L"", 0},
+      {folder + L"\\linked.cmd", ProgramKind::kProgram, L"", 0},
+      {folder + L"\\linked.exe", ProgramKind::kBatchFile, folder + L"\\r.bat", 0},
+      {folder + L"\\notes.cmd", ProgramKind::kRefused, L"", win32::kErrorBadExeFormat},
+      {shortPath, ProgramKind::kRefused, L"", win32::kErrorBadExeFormat},
+      {folder + L"\\missing.cmd", ProgramKind::kRefused, L"", 2},  // ERROR_FILE_NOT_FOUND
+      {folder + L"\\folder.cmd", ProgramKind::kRefused, L"", 5},   // ERROR_ACCESS_DENIED
+      {folder + L"\\missing.exe", ProgramKind::kProgram, L"", 0},
+  };
+  for (const Case& c : cases) {
+    static wchar_t batchFile[kTextSize];
+    DWORD error = 0;
+    const ProgramKind kind = JudgeProgramKind(c.path.c_str(), c.path.c_str(), batchFile, error);
+    EXPECT_STREQ(KindName(kind), KindName(c.kind)) << testing::PrintToString(c.path);
+    if (kind == ProgramKind::kBatchFile && c.kind == kind) {
+      EXPECT_EQ(std::wstring(batchFile), c.batchFile) << testing::PrintToString(c.path);
+    }
+    if (kind == ProgramKind::kRefused) {
+      EXPECT_EQ(error, c.error) << testing::PrintToString(c.path);
+    }
+  }
 }
 
 // A program path of MAX_PATH or more starts by its \\?\ form, which
