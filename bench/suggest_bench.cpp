@@ -4,19 +4,12 @@
 // FuzzyFind's work). The launcher's source is compiled in, its entry point
 // renamed, so the figure is its own code's. It brings its own Win32
 // declarations, so nothing here may include <windows.h>.
-#define wmain ZelkMain
-#include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include)
-#undef wmain
+#include "zelk_main_test_support.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cwctype>
 #include <string>
-
-const ExeEntry g_exeMap[] = {{L"x", L"x.exe"}};
-const int g_exeCount = 1;
-const wchar_t* FindExe(const wchar_t*) { return nullptr; }
-std::vector<const ExeEntry*> FuzzyFind(const wchar_t*) { return {}; }
 
 namespace {
 
