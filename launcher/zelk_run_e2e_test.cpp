@@ -215,6 +215,8 @@ TEST_F(RunTest, InARealConsole) {
 
 }  // namespace
 
+// With LauncherTest's probes: the job that ends a console program and what
+// it starts with zelk, and the code page the program sees and zelk leaves.
 namespace zelk_e2e {
 namespace {
 
