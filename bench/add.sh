@@ -3,16 +3,10 @@
 # into the fixed waits, the compile and the rest, with the sandbox's g++ doing
 # the real compile. Run on demand, not part of the tests: bench/add.sh [build-dir]
 set -eu
-cd "$(dirname "$0")/.."
-build=$(realpath -m "${1:-build/bench}")
+# shellcheck source=bench/frame.sh
+. "$(dirname "$0")/frame.sh"
 
-bench/build.sh "$build" add_bench fake_gxx
-
-. testing/sandbox-session.sh
-enter_sandbox "$build/add-bench-sandbox" "$build/testing/fake_gxx.exe"
+bench_build add_bench fake_gxx
+bench_sandbox add "$build/testing/fake_gxx.exe"
 cp launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
-
-rc=0
-sandbox_wine "$build/bench/add_bench.exe" >"$sandbox/logs/add.out" 2>"$sandbox/logs/bench.txt" || rc=$?
-cat "$sandbox/logs/bench.txt"
-exit $rc
+bench_run add_bench

@@ -28,12 +28,18 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-// The names the linker's --wrap gives the real function and its stand-in.
-extern "C" bool __real__Z15RebuildLauncherv();  // NOLINT(bugprone-reserved-identifier)
+// The names the linker's --wrap gives the real function and its stand-in:
+// RebuildLauncher(std::string&), which the add command calls.
+extern "C" bool
+__real__Z15RebuildLauncherRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(  // NOLINT(bugprone-reserved-identifier)
+    std::string& reason);
 
-extern "C" bool __wrap__Z15RebuildLauncherv() {  // NOLINT(bugprone-reserved-identifier)
+extern "C" bool
+__wrap__Z15RebuildLauncherRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(  // NOLINT(bugprone-reserved-identifier)
+    std::string& reason) {
   const double start = NowMs();
-  const bool built = __real__Z15RebuildLauncherv();
+  const bool built =
+      __real__Z15RebuildLauncherRNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE(reason);
   g_compileMs = NowMs() - start;
   return built;
 }

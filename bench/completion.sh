@@ -6,36 +6,40 @@
 #   bench/completion.sh [build-dir]
 # COMPLETION_ROUNDS changes how many rounds each case runs.
 set -eu
-cd "$(dirname "$0")/.."
-build=$(realpath -m "${1:-build/bench}")
+# shellcheck source=bench/frame.sh
+. "$(dirname "$0")/frame.sh"
 rounds=${COMPLETION_ROUNDS:-20}
 pwsh="$PWD/build/powershell/pwsh"
 
-bench/build.sh "$build" perf_data
+bench_build perf_data
 if [ ! -x "$pwsh" ]; then
   echo "no PowerShell at $pwsh; scripts/ensure-packages.sh installs it where dotnet is present" >&2
   exit 1
 fi
 
-. testing/sandbox-session.sh
-enter_sandbox "$build/completion-sandbox"
-wine "$build/bench/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 </dev/null ||
+bench_sandbox completion
+sandbox_wine "$build/bench/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 ||
   { cat "$sandbox/logs/perf_data.txt"; exit 1; }
-# The launcher for 10,000 entries, compiled as RebuildLauncher has it done.
+# The launcher for 10,000 entries, compiled with the arguments RebuildLauncher
+# gives the compiler (which perf_data wrote).
 cp launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
 cp "$sandbox/drive_d/perf/launch/data-10000.cpp" "$base/zelk_data.cpp"
-(cd "$base" && x86_64-w64-mingw32-g++-posix -o zelk.exe zelk_main.cpp zelk_data.cpp \
-  -static -municode -mconsole -O2 -s)
+arguments=$(cat "$sandbox/drive_d/perf/compile.txt")
+# shellcheck disable=SC2086 # the arguments are words
+(cd "$base" && x86_64-w64-mingw32-g++-posix $arguments)
 
 # PowerShell's D: is a folder of its own where zelk.exe starts the real one
-# under Wine, its output through a file as testing/wine-run.in explains.
+# under Wine, as wine-run does, its output through a file as
+# testing/wine-run.in explains.
 mirror="$sandbox/powershell-d"
 stand_in="$mirror/desktop/系统工具/tovrik/zelk.exe"
 mkdir -p "$(dirname "$stand_in")"
 cat >"$stand_in" <<EOF2
 #!/bin/sh
+. '$PWD/testing/wine-runner.sh'
+wine_environment '$sandbox'
 log=\$(mktemp "$sandbox/logs/zelk.XXXXXX")
-setarch "\$(uname -m)" -R wine 'D:\\desktop\\系统工具\\tovrik\\zelk.exe' "\$@" >"\$log" 2>&1 </dev/null
+wine_tool wine 'D:\\desktop\\系统工具\\tovrik\\zelk.exe' "\$@" >"\$log" 2>&1 </dev/null
 rc=\$?
 cat "\$log"
 rm -f "\$log"

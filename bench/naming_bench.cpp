@@ -23,7 +23,7 @@ int wmain() {
   }
   map.push_back({L"other", L"C:\\apps\\other.exe"});
   if (!SaveProgramMap(mapFile, map)) {
-    printf("cannot write %s\n", ToUtf8(mapFile).c_str());
+    fprintf(stderr, "cannot write %s\n", ToUtf8(mapFile).c_str());
     return 1;
   }
 
@@ -41,9 +41,10 @@ int wmain() {
   }
   DeleteFileW(mapFile.c_str());
   std::sort(ms.begin(), ms.end());
-  printf("map of %u entries, next app named %s\n", static_cast<unsigned>(map.size()),
-         ToUtf8(name).c_str());
-  printf("MakeEntryName: median %.2f ms, min %.2f ms, max %.2f ms (21 runs, map read included)\n",
-         ms[ms.size() / 2], ms.front(), ms.back());
+  fprintf(stderr, "map of %u entries, next app named %s\n", static_cast<unsigned>(map.size()),
+          ToUtf8(name).c_str());
+  fprintf(stderr,
+          "MakeEntryName: median %.2f ms, min %.2f ms, max %.2f ms (21 runs, map read included)\n",
+          ms[ms.size() / 2], ms.front(), ms.back());
   return name == L"app-10000" ? 0 : 1;
 }

@@ -13,8 +13,8 @@
 # PERF_REBUILD_ROUNDS, PERF_LAUNCHER_ROUNDS and PERF_MANAGER_ROUNDS change
 # how many rounds each part runs.
 set -eu
-cd "$(dirname "$0")/.."
-build=$(realpath -m "${1:-build/bench}")
+# shellcheck source=bench/frame.sh
+. "$(dirname "$0")/frame.sh"
 results=bench/results
 rebuild_rounds=${PERF_REBUILD_ROUNDS:-10}
 launcher_rounds=${PERF_LAUNCHER_ROUNDS:-60}
@@ -22,18 +22,22 @@ manager_rounds=${PERF_MANAGER_ROUNDS:-20}
 
 scripts/ensure-build-packages.sh hyperfine gnuplot-nox python3
 
-bench/build.sh "$build" zelk-plus perf_data perf_driver fake_gxx
-
-. testing/sandbox-session.sh
-enter_sandbox "$build/perf-sandbox" "$build/testing/fake_gxx.exe"
+bench_build zelk-plus perf_data perf_driver fake_gxx
+bench_sandbox perf "$build/testing/fake_gxx.exe"
 cp "$build/manager/zelk-plus.exe" launcher/zelk_main.cpp launcher/zelk_data.h "$base/"
 sandbox_wine "$build/bench/perf_data.exe" >"$sandbox/logs/perf_data.txt" 2>&1 ||
   { cat "$sandbox/logs/perf_data.txt"; exit 1; }
 perf="$sandbox/drive_d/perf"
 
-# The rebuild, exactly as RebuildLauncher has the compiler run it.
-compile="x86_64-w64-mingw32-g++-posix -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s"
-compile_empty="x86_64-w64-mingw32-g++-posix -o zelk.exe zelk_main.cpp -static -municode -mconsole -O2 -s"
+# The rebuild, with the arguments RebuildLauncher gives the compiler (which
+# perf_data wrote), and the same without the data source for the empty wmain.
+arguments=$(cat "$perf/compile.txt")
+case "$arguments" in
+*" zelk_data.cpp "*) ;;
+*) echo "no zelk_data.cpp among the compiler's arguments: $arguments" >&2 && exit 1 ;;
+esac
+compile="x86_64-w64-mingw32-g++-posix $arguments"
+compile_empty="x86_64-w64-mingw32-g++-posix $(echo "$arguments" | sed 's/ zelk_data\.cpp / /')"
 mkdir -p "$perf/empty"
 echo 'int wmain() { return 0; }' >"$perf/empty/zelk_main.cpp"
 for n in 0 100 1000 10000; do

@@ -2,7 +2,9 @@
 // so the bytes are the product's: the launcher data sources for the rebuild
 // (0, 100, 1,000 and 10,000 entries), the tables of the launcher timings (1
 // and 10,000 entries, the program to start last, where the lookup ends), and
-// map files of 10 and 10,000 entries for the add. All under D:\perf.
+// map files of 10 and 10,000 entries for the add; and, in compile.txt, the
+// compiler's arguments as RebuildLauncher gives them, for the benches that
+// compile the launcher themselves. All under D:\perf.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +12,9 @@
 
 #include "data_source.h"
 #include "program_map.h"
+#include "rebuild.h"
+#include "replace_file.h"
+#include "utf8.h"
 
 namespace {
 
@@ -59,6 +64,10 @@ int wmain() {
     ok = Write(folder + L"\\maps\\map-" + std::to_wstring(entries) + L".json", MakeMap(entries),
                true) &&
          ok;
+  }
+  if (!WriteFileReplacing(folder + L"\\compile.txt", ToUtf8(kCompileArguments) + "\n")) {
+    printf("cannot write %ls\\compile.txt\n", folder.c_str());
+    ok = false;
   }
   return ok ? 0 : 1;
 }

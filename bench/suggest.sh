@@ -3,14 +3,9 @@
 # against the 2 ms they may add. Run on demand, not part of the tests:
 #   bench/suggest.sh [build-dir]
 set -eu
-cd "$(dirname "$0")/.."
-build=$(realpath -m "${1:-build/bench}")
+# shellcheck source=bench/frame.sh
+. "$(dirname "$0")/frame.sh"
 
-bench/build.sh "$build" suggest_bench
-
-. testing/sandbox-session.sh
-enter_sandbox "$build/bench-sandbox"
-rc=0
-sandbox_wine "$build/bench/suggest_bench.exe" >"$sandbox/logs/suggest.out" 2>&1 || rc=$?
-cat "$sandbox/logs/suggest.out"
-exit $rc
+bench_build suggest_bench
+bench_sandbox suggest
+bench_run suggest_bench

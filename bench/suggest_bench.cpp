@@ -4,19 +4,12 @@
 // FuzzyFind's work). The launcher's source is compiled in, its entry point
 // renamed, so the figure is its own code's. It brings its own Win32
 // declarations, so nothing here may include <windows.h>.
-#define wmain ZelkMain
-#include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include)
-#undef wmain
+#include "zelk_main_test_support.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cwctype>
 #include <string>
-
-const ExeEntry g_exeMap[] = {{L"x", L"x.exe"}};
-const int g_exeCount = 1;
-const wchar_t* FindExe(const wchar_t*) { return nullptr; }
-std::vector<const ExeEntry*> FuzzyFind(const wchar_t*) { return {}; }
 
 namespace {
 
@@ -70,8 +63,9 @@ int wmain() {
   const wchar_t* const texts[] = {L"app-9999x", L"apq-123", L"notepad", L"工具-1234x",
                                   L"a-much-longer-name-typed-wrong"};
   double worst = 0;
-  printf("10,000 entries; median of 101 runs each\n");
-  printf("| text | suggestions | ms | lookup the run makes anyway, ms |\n|---|---|---:|---:|\n");
+  fprintf(stderr, "10,000 entries; median of 101 runs each\n");
+  fprintf(stderr,
+          "| text | suggestions | ms | lookup the run makes anyway, ms |\n|---|---|---:|---:|\n");
   for (const wchar_t* text : texts) {
     const ExeEntry* closest[3];
     int count = 0;
@@ -88,9 +82,10 @@ int wmain() {
     }
     char shown[128];
     win32::WideCharToMultiByte(win32::kUtf8, 0, text, -1, shown, sizeof(shown), nullptr, nullptr);
-    printf("| %s | %s | %.3f | %.3f |\n", shown, names.c_str(), suggest, lookup);
+    fprintf(stderr, "| %s | %s | %.3f | %.3f |\n", shown, names.c_str(), suggest, lookup);
     worst = std::max(worst, suggest);
   }
-  printf("suggestions at most %.3f ms: %s (target < 2 ms)\n", worst, worst < 2 ? "met" : "NOT MET");
+  fprintf(stderr, "suggestions at most %.3f ms: %s (target < 2 ms)\n", worst,
+          worst < 2 ? "met" : "NOT MET");
   return worst < 2 ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 #include "unix_command.h"
 #include "utf8.h"
 #include "zelk_arguments_test_support.h"
+#include "zelk_e2e_test_support.h"
 
 namespace {
 
@@ -552,3 +553,39 @@ TEST_F(CommandLineTest, ALineTooLongForTheInterpreterIsRefused) {
 }
 
 }  // namespace
+
+namespace zelk_e2e {
+namespace {
+
+TEST_F(LauncherTest, PassesArgumentsOnUnchanged) {
+  // zelk's own command line as typed, and the arguments it stands for.
+  const std::wstring typed =
+      L" probe plain \"with space\" \"\" \"quote\\\"inside\" trailing\\ \"ends in\\\\\" "
+      L"\\\\server\\share\\ back\\\\\\\"slash \"tab\there\" 新 \"新 参数\" * ?.txt %PATH% a&b|c ^ "
+      L"-h --wait \"line\nfeed\"";
+  const std::vector<std::string> received = {"plain",
+                                             "with space",
+                                             "",
+                                             "quote\"inside",
+                                             "trailing\\",
+                                             "ends in\\",
+                                             "\\\\server\\share\\",
+                                             "back\\\"slash",
+                                             "tab\there",
+                                             "新",
+                                             "新 参数",
+                                             "*",
+                                             "?.txt",
+                                             "%PATH%",
+                                             "a&b|c",
+                                             "^",
+                                             "-h",
+                                             "--wait",
+                                             "line\nfeed"};
+  std::string output;
+  EXPECT_EQ(RunZelk(typed, output), 0);
+  EXPECT_EQ(output, Crlf(ProbeReport(kWorkDir, kConsoleProbe, received)));
+}
+
+}  // namespace
+}  // namespace zelk_e2e

@@ -1,5 +1,6 @@
-// zelk's list as a console shows it: the paths line up whatever the names
-// hold, each character taking the columns Unicode's East Asian Width gives.
+// zelk's list as a console shows it: the programs in the table's order, and
+// the paths lined up whatever the names hold, each character taking the
+// columns Unicode's East Asian Width gives.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "manager_paths.h"
 #include "program_map.h"
 #include "rebuild.h"
+#include "utf8.h"
+#include "zelk_e2e_test_support.h"
 
 namespace {
 
@@ -47,3 +50,29 @@ TEST(LauncherListTest, PathsLineUpAfterWideNarrowAndZeroWidthCharacters) {
 }
 
 }  // namespace
+
+namespace zelk_e2e {
+namespace {
+
+TEST_F(LauncherTest, ListsTheProgramsAlignedInTableOrder) {
+  std::string output;
+  EXPECT_EQ(RunZelk(L"", output), 0);
+  EXPECT_EQ(output, Crlf("\n已注册 5 个程序:\n\n"
+                         "  probe        " +
+                         ToUtf8(kConsoleProbe) +
+                         "\n"
+                         "  probe-gui    " +
+                         ToUtf8(kGuiProbe) +
+                         "\n"
+                         "  编辑器-新版  " +
+                         ToUtf8(kConsoleProbe) +
+                         "\n"
+                         "  gone         " +
+                         ToUtf8(kMissing) +
+                         "\n"
+                         "  notexe       " +
+                         ToUtf8(kNotAProgram) + "\n"));
+}
+
+}  // namespace
+}  // namespace zelk_e2e

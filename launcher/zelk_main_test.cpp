@@ -5,9 +5,7 @@
 // path.
 // Nothing here includes <windows.h>, whose declarations would clash with the
 // launcher's own; the few calls only the tests need are declared below.
-#define wmain ZelkMain
-#include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include): the launcher is one file
-#undef wmain
+#include "zelk_main_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +18,6 @@
 #include <vector>
 
 #include "unix_command.h"
-
-// The table the launcher's source expects from the generated data source.
-const ExeEntry g_exeMap[] = {{L"x", L"x.exe"}};
-const int g_exeCount = 1;
-const wchar_t* FindExe(const wchar_t*) { return nullptr; }
-std::vector<const ExeEntry*> FuzzyFind(const wchar_t*) { return {}; }
 
 namespace test32 {
 using win32::BOOL;
@@ -708,7 +700,7 @@ win32::PROCESS_INFORMATION StartHandlerRun(DWORD event, DWORD program, DWORD sta
   win32::PROCESS_INFORMATION run =
       Start(L"\"" + std::wstring(self) +
             L"\" --gtest_also_run_disabled_tests"
-            L" --gtest_filter=LauncherConsoleEventRun.DISABLED_HandlesTheEvent");
+            L" --gtest_filter=LauncherConsoleEventChild.DISABLED_HandlesTheEvent");
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_TEST", nullptr);
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_PROGRAM", nullptr);
   test32::SetEnvironmentVariableW(L"ZELK_EVENT_STARTING", nullptr);
@@ -739,7 +731,7 @@ DWORD EndOf(win32::PROCESS_INFORMATION& process) {
 }
 
 // The half that the handler ends, as it ends zelk.
-TEST(LauncherConsoleEventRun, DISABLED_HandlesTheEvent) {
+TEST(LauncherConsoleEventChild, DISABLED_HandlesTheEvent) {
   const DWORD program = static_cast<DWORD>(atoi(getenv("ZELK_EVENT_PROGRAM")));
   if (program != 0) g_consoleProgram = test32::OpenProcess(test32::kSynchronize, 0, program);
   const DWORD starting = static_cast<DWORD>(atoi(getenv("ZELK_EVENT_STARTING")));

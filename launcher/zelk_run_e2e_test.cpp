@@ -17,6 +17,7 @@
 #include "rebuild.h"
 #include "unix_command.h"
 #include "utf8.h"
+#include "zelk_e2e_test_support.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ HANDLE ConsoleInput() {
 // Ctrl+C while zelk prints the list or a name's candidates: zelk ends, and
 // the console has its code page again. zelk writes into a pipe that nobody
 // reads, so it is still printing when Ctrl+C comes.
-TEST(LauncherInConsole, DISABLED_CtrlCWhilePrintingLeavesTheCodePageAsFound) {
+TEST(LauncherRunChild, DISABLED_CtrlCWhilePrintingLeavesTheCodePageAsFound) {
   ASSERT_TRUE(SetConsoleCtrlHandler(KeepRunning, TRUE));
   for (const wchar_t* arguments : {L"", L" entry"}) {
     ASSERT_TRUE(SetConsoleOutputCP(437));
@@ -157,7 +158,7 @@ TEST(LauncherInConsole, DISABLED_CtrlCWhilePrintingLeavesTheCodePageAsFound) {
 
 // Ctrl+C while a program runs is the program's: it handles it and goes on,
 // and zelk returns its exit code.
-TEST(LauncherInConsole, DISABLED_CtrlCWhileAProgramRunsIsTheProgramsToHandle) {
+TEST(LauncherRunChild, DISABLED_CtrlCWhileAProgramRunsIsTheProgramsToHandle) {
   ASSERT_TRUE(SetConsoleCtrlHandler(KeepRunning, TRUE));
   DeleteFileW(kPids.c_str());
   SetEnvironmentVariableW(L"ZELK_PROBE_OUT", kReport.c_str());
@@ -179,7 +180,7 @@ TEST(LauncherInConsole, DISABLED_CtrlCWhileAProgramRunsIsTheProgramsToHandle) {
 
 // A program that leaves the console's input in another code page or mode
 // (raw input, UTF-8) does not leave it so for the user's shell.
-TEST(LauncherInConsole, DISABLED_TheConsoleInputIsAsFoundAfterAProgram) {
+TEST(LauncherRunChild, DISABLED_TheConsoleInputIsAsFoundAfterAProgram) {
   HANDLE input = ConsoleInput();
   DWORD mode = 0;
   ASSERT_TRUE(GetConsoleMode(input, &mode));
@@ -208,8 +209,98 @@ TEST(LauncherInConsole, DISABLED_TheConsoleInputIsAsFoundAfterAProgram) {
 TEST_F(RunTest, InARealConsole) {
   if (UnixPathOf(kRunDir).empty()) GTEST_SKIP() << "needs Wine";
   const std::wstring log = kRunDir + L"\\console.log";
-  const int code = RunThisProgramInConsole("LauncherInConsole.DISABLED_*", log, kRunDir);
+  const int code = RunThisProgramInConsole("LauncherRunChild.DISABLED_*", log, kRunDir);
   EXPECT_EQ(code, 0) << "the runs inside a console failed:\n" << ReadFileBytes(log);
 }
 
 }  // namespace
+
+// With LauncherTest's probes: the job that ends a console program and what
+// it starts with zelk, and the code page the program sees and zelk leaves.
+namespace zelk_e2e {
+namespace {
+
+const wchar_t kCodePageFile[] = L"D:\\zelk-launcher-test\\codepage.txt";
+
+TEST_F(LauncherTest, ConsoleProgramAndWhatItStartsDieWithZelk) {
+  SetVariable("ZELK_PROBE_OUT", kReport);
+  SetVariable("ZELK_PROBE_PIDS", kPids);
+  SetVariable("ZELK_PROBE_SLEEP", L"60");
+  SetVariable("ZELK_PROBE_SPAWN", L"60");
+  PROCESS_INFORMATION zelk = StartZelk(L" probe");
+  const std::vector<DWORD> pids = WaitForPids(2);
+  ASSERT_EQ(pids.size(), 2u);
+  TerminateProcess(zelk.hProcess, 1);
+  WaitForSingleObject(zelk.hProcess, INFINITE);
+  CloseHandle(zelk.hProcess);
+  EXPECT_TRUE(EndsWithin(pids[0], 10000)) << "the program";
+  EXPECT_TRUE(EndsWithin(pids[1], 10000)) << "the program it started";
+}
+
+TEST_F(LauncherTest, WhatAConsoleProgramLeavesRunningOutlivesItsNormalEnd) {
+  SetVariable("ZELK_PROBE_OUT", kReport);
+  SetVariable("ZELK_PROBE_PIDS", kPids);
+  SetVariable("ZELK_PROBE_SPAWN", L"60");
+  std::string output;
+  EXPECT_EQ(RunZelk(L" probe", output), 0);
+  const std::vector<DWORD> pids = WaitForPids(2);
+  ASSERT_EQ(pids.size(), 2u);
+  EXPECT_FALSE(EndsWithin(pids[1], 1000));
+}
+
+TEST_F(LauncherTest, StartsProgramsWhenZelkItselfRunsInAJob) {
+  // Our own job holds the launcher; the program still starts and zelk
+  // still returns its exit code, with a nested job or without one.
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  ASSERT_TRUE(job);
+  std::wstring commandLine = InBaseDir(L"zelk.exe") + L" probe";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  SetVariable("ZELK_PROBE_OUT", kReport);
+  SetVariable("ZELK_PROBE_EXIT", L"5");
+  ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE,
+                             CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                             &process));
+  EXPECT_TRUE(AssignProcessToJobObject(job, process.hProcess));
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(job);
+  EXPECT_EQ(code, 5u);
+  EXPECT_EQ(ReadFileBytes(kReport), ProbeReport(kWorkDir, kConsoleProbe, {}));
+}
+
+// The half that runs inside a console, with the launcher the suite built:
+// zelk prints in UTF-8, the program it starts sees the user's code page, and
+// the console keeps it after zelk has ended, also after an error.
+TEST(LauncherConsoleChild, DISABLED_InAConsole) {
+  ASSERT_TRUE(SetConsoleOutputCP(437));
+  SetVariable("ZELK_PROBE_CODEPAGE", kCodePageFile);
+  std::string output;
+  EXPECT_EQ(RunZelk(L" 编辑", output), 0);
+  EXPECT_EQ(output.substr(0, output.find("\r\n")), "匹配到: 编辑器-新版");
+  EXPECT_EQ(ReadFileBytes(kCodePageFile), "437") << "the program's code page";
+  EXPECT_EQ(GetConsoleOutputCP(), 437u) << "after a run";
+  EXPECT_EQ(RunZelk(L" gone", output), 1);
+  EXPECT_EQ(GetConsoleOutputCP(), 437u) << "after an error";
+  EXPECT_EQ(RunZelk(L"", output), 0);
+  EXPECT_EQ(GetConsoleOutputCP(), 437u) << "after the list";
+}
+
+// The test process has no console of its own; under `script` Wine has a
+// terminal and so a console.
+TEST_F(LauncherTest, ProgramsSeeTheUsersCodePageAndZelkLeavesItAsFound) {
+  if (UnixPathOf(kTestDir).empty()) GTEST_SKIP() << "needs Wine";
+  DeleteFileW(kCodePageFile);
+  const std::wstring log = kTestDir + L"\\console.log";
+  const int code =
+      RunThisProgramInConsole("LauncherConsoleChild.DISABLED_InAConsole", log, kTestDir);
+  EXPECT_EQ(code, 0) << "the run inside a console failed:\n" << ReadFileBytes(log);
+}
+
+}  // namespace
+}  // namespace zelk_e2e

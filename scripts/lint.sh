@@ -1,8 +1,9 @@
 #!/bin/sh
 # The house's style and static analysis, kept by tools: clang-format,
 # clang-tidy and cppcheck over our own sources, against the target's
-# mingw-w64 headers, and shellcheck over our shell scripts.
-# Usage: scripts/lint.sh format|tidy|cppcheck|shellcheck [build-dir]
+# mingw-w64 headers, and shellcheck over our shell scripts; and that every
+# script starts Wine and sets its environment through testing/wine-runner.sh.
+# Usage: scripts/lint.sh format|tidy|cppcheck|shellcheck|wine [build-dir]
 #        scripts/lint.sh --fix   (formats the sources in place)
 set -eu
 cd "$(dirname "$0")/.."
@@ -10,6 +11,13 @@ check=${1:-}
 build=${2:-build/mingw}
 # Our source folders, as the positional parameters so that they stay words.
 set -- common manager installer launcher testing bench
+# Every script of ours: the *.sh files, and the others by their first line.
+our_scripts() {
+  find .ci scripts testing bench launcher release -type f \( -name '*.sh' -o -name '*.in' -o -perm -u+x \) |
+    while read -r f; do
+      case "$f" in *.sh) echo "$f" ;; *) head -n 1 "$f" | grep -q '^#!/bin/sh' && echo "$f" ;; esac
+    done | sort
+}
 sources=$(find "$@" -name '*.cpp' -o -name '*.h' | sort)
 
 case "$check" in
@@ -45,17 +53,27 @@ cppcheck)
   echo "cppcheck: clean"
   ;;
 shellcheck)
-  # Every script of ours: the *.sh files, and the others by their first line.
-  scripts=$(find .ci scripts testing bench launcher release -type f \( -name '*.sh' -o -name '*.in' -o -perm -u+x \) |
-    while read -r f; do
-      case "$f" in *.sh) echo "$f" ;; *) head -n 1 "$f" | grep -q '^#!/bin/sh' && echo "$f" ;; esac
-    done | sort)
+  scripts=$(our_scripts)
   # shellcheck disable=SC2086
   shellcheck $scripts
   echo "shellcheck: $(echo "$scripts" | wc -l) scripts clean"
   ;;
+wine)
+  # Outside the runner (and this file, which names them): a Wine program at a
+  # command's start, setarch, or a Wine variable set; comments left out.
+  scripts=$(our_scripts | grep -v -e '^testing/wine-runner.sh$' -e '^scripts/lint.sh$')
+  start='(^|[;&|(]|\$\(|then|do|else)[[:space:]]*(exec[[:space:]]+)?(wine|wineboot|wine64)([[:space:]]|$)'
+  # shellcheck disable=SC2086
+  found=$(grep -nE "^[^#]*($start|setarch|(WINEPREFIX|WINEDEBUG|WINEDLLOVERRIDES)=)" $scripts || true)
+  if [ -n "$found" ]; then
+    echo "$found"
+    echo "wine: start Wine with wine_tool and set its environment with wine_environment (testing/wine-runner.sh)" >&2
+    exit 1
+  fi
+  echo "wine: $(echo "$scripts" | wc -l) scripts start Wine through the runner"
+  ;;
 *)
-  echo "usage: scripts/lint.sh format|tidy|cppcheck|shellcheck [build-dir] | --fix" >&2
+  echo "usage: scripts/lint.sh format|tidy|cppcheck|shellcheck|wine [build-dir] | --fix" >&2
   exit 2
   ;;
 esac

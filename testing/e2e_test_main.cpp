@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "nothing is staged in this sandbox (no D:\\stage\\zelk-plus.exe); stage it and "
                  "keep the sandbox running with:\n"
-                 "  ctest --preset ci -R \"sandbox_(install|compiler)\" -FC sandbox\n");
+                 "  ctest --preset ci -R \"sandbox_(install|compiler)\" -FS sandbox -FC sandbox\n");
     return 1;
   }
   return RunTests(argc, argv);

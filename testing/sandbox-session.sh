@@ -1,17 +1,19 @@
 # shellcheck shell=sh
-# Sourced by the demo and the benchmarks. enter_sandbox DIR [G++-STAND-IN]
-# makes a private Wine sandbox in DIR for the rest of the calling script,
-# stops it when the script exits, and exports its Wine environment; with a
-# second argument, that program is put at the fixed compiler path. Sets
-# $sandbox and $base (the base directory, made empty, as a Linux path).
-# sandbox_wine PROGRAM [ARGUMENT...] runs a Windows program there as
-# testing/wine-run.in does; the caller redirects its output to a file.
+# Sourced by the demo and the benchmarks, from the top of the source tree.
+# enter_sandbox DIR [G++-STAND-IN] makes a private Wine sandbox in DIR for
+# the rest of the calling script, stops it when the script exits, and
+# exports its Wine environment; with a second argument, that program is put
+# at the fixed compiler path. Sets $sandbox and $base (the base directory,
+# made empty, as a Linux path). sandbox_wine PROGRAM [ARGUMENT...] runs a
+# Windows program there as wine-run does; the caller redirects its output to
+# a file, for the reason testing/wine-run.in gives.
+. testing/wine-runner.sh
+
 enter_sandbox() {
   sandbox=$1
   testing/sandbox.sh setup "$sandbox" >/dev/null
   trap 'testing/sandbox.sh teardown "$sandbox" >/dev/null' EXIT
-  export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home" WINEDEBUG=-all LC_ALL=C.UTF-8
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_environment "$sandbox"
   if [ -n "${2:-}" ]; then
     mkdir -p "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin"
     cp "$2" "$WINEPREFIX/drive_c/mingw64-tool/mingw64/bin/g++.exe"
@@ -20,8 +22,7 @@ enter_sandbox() {
   mkdir -p "$base"
 }
 
-# Without address-space randomisation and without standard input, for the
-# reasons testing/wine-run.in gives.
+# Without standard input, as wine-run runs a program.
 sandbox_wine() {
-  setarch "$(uname -m)" -R wine "$@" </dev/null
+  wine_tool wine "$@" </dev/null
 }

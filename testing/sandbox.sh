@@ -9,8 +9,9 @@ set -eu
 action=$1
 sandbox=$2
 display=${3:-}
-export WINEPREFIX="$sandbox/prefix" HOME="$sandbox/home"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+# shellcheck source=testing/wine-runner.sh
+. "$(dirname "$0")/wine-runner.sh"
+wine_environment "$sandbox"
 
 # Only the Xvfb this sandbox started, by the id it wrote down.
 stop_display() {
@@ -50,8 +51,7 @@ setup)
   rm -rf "$sandbox"
   mkdir -p "$sandbox/home" "$sandbox/drive_d" "$sandbox/logs"
   if [ "$display" = display ]; then start_display; fi
-  # Without address-space randomisation, for the reason wine-run gives.
-  setarch "$(uname -m)" -R wineboot -i >"$sandbox/logs/wineboot.log" 2>&1 </dev/null
+  wine_tool wineboot -i >"$sandbox/logs/wineboot.log" 2>&1 </dev/null
   wineserver -w
   ln -s ../../drive_d "$WINEPREFIX/dosdevices/d:"
   # A fresh prefix links the shell folders into HOME; give Documents a real folder.

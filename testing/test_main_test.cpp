@@ -13,10 +13,10 @@
 namespace {
 
 // Run only by the test below, each on its own or with another.
-TEST(TestMainProbe, DISABLED_Passes) {}
-TEST(TestMainProbe, DISABLED_Skips) { GTEST_SKIP() << "skipped on purpose"; }
-TEST(TestMainProbe, DISABLED_Fails) { FAIL() << "failed on purpose"; }
-TEST(TestMainProbe, DISABLED_Hangs) { Sleep(300000); }
+TEST(TestMainChild, DISABLED_Passes) {}
+TEST(TestMainChild, DISABLED_Skips) { GTEST_SKIP() << "skipped on purpose"; }
+TEST(TestMainChild, DISABLED_Fails) { FAIL() << "failed on purpose"; }
+TEST(TestMainChild, DISABLED_Hangs) { Sleep(300000); }
 
 DWORD ExitCodeWithFilter(const std::string& filter) {
   wchar_t self[MAX_PATH];
@@ -43,10 +43,10 @@ TEST(TestMainTest, ASkipWithoutAFailureEndsWithTheSkipCode) {
     const char* filter;
     DWORD code;
   } cases[] = {
-      {"TestMainProbe.DISABLED_Passes", 0},
-      {"TestMainProbe.DISABLED_Skips", 77},
-      {"TestMainProbe.DISABLED_Passes:TestMainProbe.DISABLED_Skips", 77},
-      {"TestMainProbe.DISABLED_Skips:TestMainProbe.DISABLED_Fails", 1},
+      {"TestMainChild.DISABLED_Passes", 0},
+      {"TestMainChild.DISABLED_Skips", 77},
+      {"TestMainChild.DISABLED_Passes:TestMainChild.DISABLED_Skips", 77},
+      {"TestMainChild.DISABLED_Skips:TestMainChild.DISABLED_Fails", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ExitCodeWithFilter(c.filter), c.code) << c.filter;
 }
@@ -58,9 +58,9 @@ TEST(ConsoleRunTest, ARunPastItsTimeIsEndedWithWhatStillRan) {
   GetTempPathW(MAX_PATH, temp);
   if (UnixPathOf(temp).empty()) GTEST_SKIP() << "needs Wine";
   const std::wstring log = std::wstring(temp) + L"console-run.log";
-  EXPECT_EQ(RunThisProgramInConsole("TestMainProbe.DISABLED_Fails", log, temp), 1);
+  EXPECT_EQ(RunThisProgramInConsole("TestMainChild.DISABLED_Fails", log, temp), 1);
   EXPECT_EQ(ReadFileBytes(log).find("still running"), std::string::npos);
-  EXPECT_NE(RunThisProgramInConsole("TestMainProbe.DISABLED_Hangs", log, temp, 3), 0);
+  EXPECT_NE(RunThisProgramInConsole("TestMainChild.DISABLED_Hangs", log, temp, 3), 0);
   const std::string seen = ReadFileBytes(log);
   EXPECT_NE(seen.find("[still running after 3 s:]"), std::string::npos) << seen;
   EXPECT_NE(seen.find("test_main_test.exe"), std::string::npos) << seen;

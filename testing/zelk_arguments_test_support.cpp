@@ -2,16 +2,7 @@
 // declarations, so nothing here may include <windows.h>.
 #include "zelk_arguments_test_support.h"
 
-#define wmain ZelkMainForTests
-#include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include)
-#undef wmain
-
-const ExeEntry g_exeMap[] = {{L"", L""}};
-const int g_exeCount = 0;
-
-const wchar_t* FindExe(const wchar_t*) { return nullptr; }
-
-std::vector<const ExeEntry*> FuzzyFind(const wchar_t*) { return {}; }
+#include "zelk_main_test_support.h"
 
 std::vector<std::wstring> ZelkArguments(const std::wstring& line) {
   std::vector<wchar_t> value(line.size() + 1);

@@ -1,7 +1,7 @@
 // Test support: the launcher's reading of its own command line, for the
 // end-to-end test that holds it against the C runtime's argv. The launcher's
-// source is compiled into zelk_arguments_test_support.cpp with its entry
-// point renamed and an empty table; its unit tests are in zelk_main_test.cpp.
+// source is compiled into zelk_arguments_test_support.cpp through
+// zelk_main_test_support.h; its unit tests are in zelk_main_test.cpp.
 #pragma once
 
 #include <string>

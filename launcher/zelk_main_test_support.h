@@ -1,0 +1,16 @@
+// Test support: the launcher's one source compiled into a test or a bench.
+// Its entry point is renamed, so that the program keeps its own, and the
+// table the generated data source would give it is one entry that no lookup
+// finds. The launcher brings its own Win32 declarations, so a file that
+// includes this one cannot include <windows.h>; only one file of a program
+// may include it.
+#pragma once
+
+#define wmain ZelkMain
+#include "zelk_main.cpp"  // NOLINT(bugprone-suspicious-include): the launcher is one file
+#undef wmain
+
+const ExeEntry g_exeMap[] = {{L"x", L"x.exe"}};
+const int g_exeCount = 1;
+const wchar_t* FindExe(const wchar_t*) { return nullptr; }
+std::vector<const ExeEntry*> FuzzyFind(const wchar_t*) { return {}; }
