@@ -332,6 +332,65 @@ TEST_F(ZelkPathTest, TwoRunsAtOnceAddTheFunctionsOnce) {
   EXPECT_EQ(ReadFileBytes(ProfileFile()), before + kZelkAscii + kPlusAscii);
 }
 
+// Controlled Folder Access lets zelk-path read Documents but refuses it any
+// write with error 5. Wine running as root has no such refusal; Linux's
+// immutable attribute gives the same answer to the same calls. Put back at
+// the end of the scope, so that the sandbox can be cleared.
+class Immutable {
+ public:
+  explicit Immutable(const std::wstring& path) : path_(UnixPathOf(path)) {
+    set_ = RunUnixCommand({"chattr", "+i", path_}, kWorkDir) == 0;
+  }
+  ~Immutable() {
+    if (set_) RunUnixCommand({"chattr", "-i", path_}, kWorkDir);
+  }
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool IsSet() const { return set_; }
+
+ private:
+  std::string path_;
+  bool set_ = false;
+};
+
+std::string AllowThroughControlledFolderAccess() {
+  return "Windows 安全中心的“受控文件夹访问”会以错误 5 拒绝未受信任的程序写入文档文件夹: 请在 "
+         "病毒和威胁防护 > 管理勒索软件防护 > 允许应用通过受控文件夹访问 中添加 " +
+         kBase + "\\zelk-path.exe，然后再运行一次。\n";
+}
+
+TEST_F(ZelkPathTest, RefusedProfileWriteNamesTheErrorAndHowToAllowIt) {
+  if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
+  const std::string mine = "Set-Alias ll ls\r\n";
+  struct Case {
+    const char* why;
+    bool exists;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"profile there", true, "无法写入 PowerShell profile (错误 5)。\n"},
+      {"no profile yet", false, "无法创建 PowerShell profile (错误 5)。\n"},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
+    SetInheritedPath(onPath.c_str());
+    fs::create_directories(fs::path(ProfileFolder()));
+    if (c.exists) WriteFileBytes(ProfileFile(), mine);
+    const Immutable guarded(c.exists ? ProfileFile() : ProfileFolder());
+    ASSERT_TRUE(guarded.IsSet()) << c.why;
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.why;
+    EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line + AllowThroughControlledFolderAccess(),
+                                    Closing::kIncomplete))
+        << c.why;
+    EXPECT_EQ(FileExists(ProfileFile()), c.exists) << c.why;
+    if (c.exists) {
+      EXPECT_EQ(ReadFileBytes(ProfileFile()), mine) << c.why;
+    }
+  }
+}
+
 // zelk-path run with files unable to grow past `blocks` of 512 bytes, as on a
 // full disk; returns the exit code.
 int RunWithFileLimit(int blocks, std::string& output) {

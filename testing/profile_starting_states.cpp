@@ -16,7 +16,7 @@ std::vector<ProfileStartingState> ProfileStartingStates() {
   const std::string le32 = kUtf32LeBom + Utf32Bytes(L"# 中文\r\n", false);
   const std::string be32 = kUtf32BeBom + Utf32Bytes(L"# 中文", true);
   const std::string lines16 = Utf16Bytes(kZelkWide + kPlusWide, false);
-  const std::string cannotWrite = "无法创建 PowerShell profile。\n";
+  const std::string cannotWrite = "无法写入 PowerShell profile (错误 32)。\n";
   const std::string cannotRead = "无法读取 PowerShell profile。\n";
   const std::string hasFunctions = "PowerShell profile 已包含 zelk 函数。\n";
   const std::string param =
