@@ -227,19 +227,33 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes) {
 // come in meanwhile, no writer, so another run cannot append between our
 // read and our append. A hold of a moment by another program (another run
 // doing the same, a scanner) is waited for.
-HANDLE OpenForAppend(const std::wstring& path, DWORD disposition) {
+// `error` receives the last refusal when it gives up.
+HANDLE OpenForAppend(const std::wstring& path, DWORD disposition, DWORD& error) {
   for (int attempt = 0;; ++attempt) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
-    if (!WaitAfterHeldFile(path, GetLastError(), attempt)) return INVALID_HANDLE_VALUE;
+    error = GetLastError();
+    if (!WaitAfterHeldFile(path, error, attempt)) return INVALID_HANDLE_VALUE;
   }
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+// A short write that Windows took as success is a full disk.
+bool WriteAll(HANDLE file, const std::string& bytes, DWORD& error) {
   DWORD written = 0;
-  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size() && FlushFileBuffers(file);
+  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    error = GetLastError();
+    return false;
+  }
+  if (written != bytes.size()) {
+    error = ERROR_DISK_FULL;
+    return false;
+  }
+  if (!FlushFileBuffers(file)) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
 }
 
 bool CutBack(HANDLE file, const LARGE_INTEGER& size) {
@@ -252,10 +266,12 @@ bool CutBack(HANDLE file, const LARGE_INTEGER& size) {
 // this write is removed, as half of it would only break PowerShell's
 // start-up.
 bool AppendAndClose(HANDLE file, const std::wstring& path, size_t size, const std::string& bytes,
-                    bool created) {
+                    bool created, DWORD& error) {
   LARGE_INTEGER end = {};
   end.QuadPart = static_cast<LONGLONG>(size);
-  const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && WriteAll(file, bytes);
+  bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+  if (!ok) error = GetLastError();
+  ok = ok && WriteAll(file, bytes, error);
   const bool cut = ok || CutBack(file, end);
   CloseHandle(file);
   if (!cut) {
@@ -273,7 +289,7 @@ bool AppendAndClose(HANDLE file, const std::wstring& path, size_t size, const st
 
 // The line and result for a profile that could not be opened to be
 // appended to: what a read alone tells, as the lines cannot go in.
-ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked) {
+ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked, DWORD error) {
   std::string existing;
   const ReadResult read = ReadWholeFile(path, existing);
   if (read == ReadResult::kMissing && scriptsBlocked) {
@@ -290,11 +306,38 @@ ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked) {
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }
-  printf("无法创建 PowerShell profile。\n");
+  printf("%s", ProfileWriteFailure(read == ReadResult::kRead, error, ProgramPath()).c_str());
   return ProfileResult::kNotWritten;
 }
 
 }  // namespace
+
+std::wstring ProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return L"zelk-path.exe";
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wstring& program) {
+  std::string text = std::string(exists ? "无法写入" : "无法创建") + " PowerShell profile (错误 " +
+                     std::to_string(error) + ")。\n";
+  // Controlled Folder Access answers an untrusted program's write with 5,
+  // and says so only in a notification that names no remedy.
+  if (error == ERROR_ACCESS_DENIED) {
+    text +=
+        "Windows 安全中心的“受控文件夹访问”会以错误 5 拒绝未受信任的程序写入文档文件夹: 请在 "
+        "病毒和威胁防护 > 管理勒索软件防护 > 允许应用通过受控文件夹访问 中添加 " +
+        ToUtf8(program) + "，然后再运行一次。\n";
+  }
+  return text;
+}
 
 bool GetProfilePath(std::wstring& path) {
   wchar_t documents[MAX_PATH] = {};
@@ -372,8 +415,9 @@ ProfileResult AddProfileFunctions(bool scriptsBlocked) {
 ProfileResult AddFunctionsToProfile(const std::wstring& path, bool scriptsBlocked) {
   // Usually there already; any other failure shows when the file is opened.
   if (!scriptsBlocked) CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
-  HANDLE file = OpenForAppend(path, scriptsBlocked ? OPEN_EXISTING : OPEN_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return ReportUnopened(path, scriptsBlocked);
+  DWORD error = ERROR_SUCCESS;
+  HANDLE file = OpenForAppend(path, scriptsBlocked ? OPEN_EXISTING : OPEN_ALWAYS, error);
+  if (file == INVALID_HANDLE_VALUE) return ReportUnopened(path, scriptsBlocked, error);
   const bool created = !scriptsBlocked && GetLastError() != ERROR_ALREADY_EXISTS;
   std::string existing;
   std::string addition;
@@ -387,8 +431,8 @@ ProfileResult AddFunctionsToProfile(const std::wstring& path, bool scriptsBlocke
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }
-  if (!AppendAndClose(file, path, existing.size(), addition, created)) {
-    printf("无法创建 PowerShell profile。\n");
+  if (!AppendAndClose(file, path, existing.size(), addition, created, error)) {
+    printf("%s", ProfileWriteFailure(!created, error, ProgramPath()).c_str());
     return ProfileResult::kNotWritten;
   }
   printf("已创建 PowerShell profile: %s\n", ToUtf8(path).c_str());

@@ -27,6 +27,14 @@ bool GetProfilePath(std::wstring& path);
 // every PowerShell window; an existing one is still extended.
 ProfileResult AddProfileFunctions(bool scriptsBlocked);
 
+// The lines that say a write of the profile failed with `error`: "无法写入"
+// where the file exists, else "无法创建", then for error 5 how to let
+// `program` through Controlled Folder Access.
+std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wstring& program);
+
+// This program's own full path, as Controlled Folder Access names it.
+std::wstring ProgramPath();
+
 // The same for the profile at `path`, whose folder's parent exists.
 ProfileResult AddFunctionsToProfile(const std::wstring& path, bool scriptsBlocked);
 

@@ -410,18 +410,20 @@ int RunWithFileLimit(int blocks, std::string& output) {
 
 TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
   if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
-  const std::string cannotWrite = "无法创建 PowerShell profile。\n";
   struct Case {
     const char* why;
     std::string before;
     int blocks;
     bool onPath;
     Closing closing;
+    // Windows says 112 for a full disk; Wine turns a write refused at the
+    // limit into 31, and a short write is taken for a full disk.
+    const char* error;
   };
   const Case cases[] = {
-      {"no byte fits", "# " + std::string(596, 'x') + "\r\n", 1, false, Closing::kCompleted},
+      {"no byte fits", "# " + std::string(596, 'x') + "\r\n", 1, false, Closing::kCompleted, "31"},
       {"part of the lines fits", "# " + std::string(396, 'x') + "\r\n", 1, true,
-       Closing::kIncomplete},
+       Closing::kIncomplete, "112"},
   };
   for (const Case& c : cases) {
     ResetUserState();
@@ -431,6 +433,8 @@ TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
     WriteFileBytes(ProfileFile(), c.before);
     std::string output;
     EXPECT_EQ(RunWithFileLimit(c.blocks, output), 0) << c.why;
+    const std::string cannotWrite =
+        std::string("无法写入 PowerShell profile (错误 ") + c.error + ")。\n";
     EXPECT_EQ(output, InstallOutput(c.onPath ? kBaseOnPath : kAddedBase, cannotWrite, c.closing))
         << c.why;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.before) << c.why;
