@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "base_dir.h"
 #include "replace_file.h"
@@ -196,6 +197,25 @@ std::wstring MissingLines(const std::wstring& text, bool ascii) {
   return lines;
 }
 
+// Each line of WrittenFunctionLines as zelk-path has put it into a profile
+// with `mark`: in a file without one, in UTF-8 (as the first versions wrote
+// it everywhere, and as code page 65001 holds it) and in the code page.
+std::vector<std::string> WrittenLineBytes(const Mark& mark, unsigned ansiCodePage) {
+  std::vector<std::string> forms;
+  for (const std::wstring& line : WrittenFunctionLines()) {
+    if (mark.encoding == Encoding::kAnsi || mark.encoding == Encoding::kUtf8) {
+      forms.push_back(ToUtf8(line));
+      std::string inCodePage;
+      if (mark.encoding == Encoding::kAnsi && EncodeExactly(line, ansiCodePage, inCodePage)) {
+        forms.push_back(inCodePage);
+      }
+    } else {
+      forms.push_back(EncodeUnits(line, mark));
+    }
+  }
+  return forms;
+}
+
 enum class ReadResult { kRead, kMissing, kUnreadable };
 
 // Read to the end rather than trusting a size taken beforehand.
@@ -210,15 +230,20 @@ bool ReadToEnd(HANDLE file, std::string& bytes) {
   }
 }
 
-ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes) {
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// `error` receives the refusal of an unreadable file.
+ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes, DWORD& error) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ReadResult::kMissing;
-    return ReadResult::kUnreadable;
+    error = GetLastError();
+    return IsMissing(error) ? ReadResult::kMissing : ReadResult::kUnreadable;
   }
   const bool ok = ReadToEnd(file, bytes);
+  if (!ok) error = GetLastError();
   CloseHandle(file);
   return ok ? ReadResult::kRead : ReadResult::kUnreadable;
 }
@@ -291,7 +316,8 @@ bool AppendAndClose(HANDLE file, const std::wstring& path, size_t size, const st
 // appended to: what a read alone tells, as the lines cannot go in.
 ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked, DWORD error) {
   std::string existing;
-  const ReadResult read = ReadWholeFile(path, existing);
+  DWORD readError = ERROR_SUCCESS;
+  const ReadResult read = ReadWholeFile(path, existing, readError);
   if (read == ReadResult::kMissing && scriptsBlocked) {
     printf("PowerShell 不允许运行脚本，因此未创建 profile。\n");
     return ProfileResult::kNotCreated;
@@ -337,6 +363,127 @@ std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wst
         ToUtf8(program) + "，然后再运行一次。\n";
   }
   return text;
+}
+
+std::vector<std::wstring> WrittenFunctionLines() {
+  std::vector<std::wstring> lines;
+  for (const wchar_t* name : {L"zelk", L"zelk-plus"}) {
+    for (bool ascii : {false, true}) {
+      std::wstring line = FunctionLine(name, ascii);
+      line.resize(line.size() - 2);
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+bool ProfileWithoutFunctions(const std::string& existing, unsigned ansiCodePage,
+                             std::string& remaining) {
+  const Mark& mark = MarkOf(existing);
+  const std::vector<std::string> forms = WrittenLineBytes(mark, ansiCodePage);
+  const std::string lineFeed = EncodeUnits(L"\n", mark);
+  const std::string carriageReturn = EncodeUnits(L"\r", mark);
+  const size_t unit = mark.unit;
+  remaining = existing.substr(0, mark.size);
+  bool removed = false;
+  size_t start = mark.size;
+  while (start < existing.size()) {
+    // Line feeds only at whole code units: a byte of one in UTF-16 is half
+    // of some other character.
+    size_t next = existing.size();
+    size_t bodyEnd = next;
+    for (size_t at = start; at + unit <= existing.size(); at += unit) {
+      if (existing.compare(at, unit, lineFeed) == 0) {
+        next = at + unit;
+        bodyEnd = at;
+        if (bodyEnd >= start + unit &&
+            existing.compare(bodyEnd - unit, unit, carriageReturn) == 0) {
+          bodyEnd -= unit;
+        }
+        break;
+      }
+    }
+    const std::string body = existing.substr(start, bodyEnd - start);
+    bool ours = false;
+    for (const std::string& form : forms) ours = ours || body == form;
+    if (ours) {
+      removed = true;
+    } else {
+      remaining.append(existing, start, next - start);
+    }
+    start = next;
+  }
+  // Nothing but a byte-order mark left: the empty file PowerShell reads the same.
+  if (removed && remaining.size() == mark.size) remaining.clear();
+  return removed;
+}
+
+RemovalResult RemoveProfileFunctions() {
+  std::wstring path;
+  if (!GetProfilePath(path)) {
+    printf("无法获取文档路径。\n");
+    return RemovalResult::kFailed;
+  }
+  return RemoveFunctionsFromProfile(path);
+}
+
+RemovalResult RemoveFunctionsFromProfile(const std::wstring& path) {
+  const char kAbsentLine[] = "PowerShell profile 中没有 zelk 函数。\n";
+  DWORD error = ERROR_SUCCESS;
+  // The installation's handle: no other run writes while this one reads.
+  HANDLE file = OpenForAppend(path, OPEN_EXISTING, error);
+  std::string existing;
+  std::string remaining;
+  if (file == INVALID_HANDLE_VALUE) {
+    if (IsMissing(error)) {
+      printf("没有 PowerShell profile，无需移除。\n");
+      return RemovalResult::kAbsent;
+    }
+    // What a read alone tells, as nothing can be written.
+    DWORD readError = ERROR_SUCCESS;
+    if (ReadWholeFile(path, existing, readError) != ReadResult::kRead) {
+      printf("无法读取 PowerShell profile (错误 %lu)。\n", readError);
+      return RemovalResult::kFailed;
+    }
+    if (!ProfileWithoutFunctions(existing, GetACP(), remaining)) {
+      printf("%s", kAbsentLine);
+      return RemovalResult::kAbsent;
+    }
+    printf("%s", ProfileWriteFailure(true, error, ProgramPath()).c_str());
+    return RemovalResult::kFailed;
+  }
+  if (!ReadToEnd(file, existing)) {
+    error = GetLastError();
+    CloseHandle(file);
+    printf("无法读取 PowerShell profile (错误 %lu)。\n", error);
+    return RemovalResult::kFailed;
+  }
+  if (!ProfileWithoutFunctions(existing, GetACP(), remaining)) {
+    CloseHandle(file);
+    printf("%s", kAbsentLine);
+    return RemovalResult::kAbsent;
+  }
+  std::wstring temp;
+  bool written = WriteTemporaryBeside(path, remaining, temp);
+  if (!written) error = GetLastError();
+  // Windows renames nothing over an open file: the handle goes only once the
+  // new bytes are on disk, which leaves another run a moment at most.
+  CloseHandle(file);
+  if (written && !ReplaceWithTemporary(temp, path)) {
+    error = GetLastError();
+    written = false;
+  }
+  if (!written) {
+    printf("%s", ProfileWriteFailure(true, error, ProgramPath()).c_str());
+    return RemovalResult::kFailed;
+  }
+  if (remaining.empty()) {
+    printf("已从 PowerShell profile 中移除 zelk 函数，profile 中已无其他内容，留为空文件: %s\n",
+           ToUtf8(path).c_str());
+  } else {
+    printf("已从 PowerShell profile 中移除 zelk 函数: %s\n", ToUtf8(path).c_str());
+  }
+  return RemovalResult::kRemoved;
 }
 
 bool GetProfilePath(std::wstring& path) {

@@ -1,14 +1,18 @@
 // The zelk and zelk-plus functions in the user's Windows PowerShell profile.
-// The profile is only ever appended to, never rewritten, and the lines go in
-// the encoding in which Windows PowerShell 5.1 reads that file, so the Chinese
+// The installation only ever appends to the profile, and the lines go in the
+// encoding in which Windows PowerShell 5.1 reads that file, so the Chinese
 // base directory reaches it intact. A function the profile already defines is
 // not added again. An append that fails part-way is cut back, so the profile
 // never keeps a broken half line. The profile is read and appended to through
 // one handle that lets no other writer in, so two runs at once add the lines
-// once.
+// once. The uninstallation takes out exactly the lines zelk-path writes, in
+// every form it has written them, and rewrites the profile whole or not at all.
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "removal_result.h"
 
 enum class ProfileResult {
   kWritten,     // the lines were added
@@ -56,3 +60,23 @@ bool DefinesFunction(const std::wstring& text, const std::wstring& name);
 // directory gets the lines in ASCII, each other character of the path written
 // as $([char]0xHHHH).
 bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::string& addition);
+
+// Every line zelk-path has written into a profile, without its line end: for
+// each function, the form with the base directory as it is and the ASCII one.
+std::vector<std::wstring> WrittenFunctionLines();
+
+// `existing` without each line that is, in the profile's encoding, exactly
+// one of WrittenFunctionLines (ended by CR LF, LF or the end of the file);
+// every other byte stays as it was, the byte-order mark included, unless
+// nothing else is left: then `remaining` is empty. False when no line is
+// zelk's.
+bool ProfileWithoutFunctions(const std::string& existing, unsigned ansiCodePage,
+                             std::string& remaining);
+
+// Prints one line (two for error 5). The rewrite goes through a temporary
+// that replaces the profile in one rename; a profile that held only zelk's
+// lines is left empty, never deleted.
+RemovalResult RemoveProfileFunctions();
+
+// The same for the profile at `path`.
+RemovalResult RemoveFunctionsFromProfile(const std::wstring& path);
