@@ -1,8 +1,12 @@
-// The zelk and zelk-plus functions in the user's Windows PowerShell profile.
-// The profile is only ever appended to, never rewritten, and the lines go in
-// the encoding in which Windows PowerShell 5.1 reads that file, so the Chinese
-// base directory reaches it intact. A function the profile already defines is
-// not added again. An append that fails part-way is cut back, so the profile
+// The zelk and zelk-plus commands in the user's Windows PowerShell profile:
+// an alias to each program's full path, so that a call hands the program
+// exactly what a direct call would (a function's @args would rebind `--`,
+// `-name:value` and `a,b`), and an alias outranks a function of earlier
+// installs. The profile is only ever appended to, never rewritten, and the
+// lines go in the encoding in which Windows PowerShell 5.1 reads that file,
+// so the Chinese base directory reaches it intact. An alias the profile
+// already defines is not added again, nor one for a function of the user's
+// own. An append that fails part-way is cut back, so the profile
 // never keeps a broken half line. The profile is read and appended to through
 // one handle that lets no other writer in, so two runs at once add the lines
 // once.
@@ -12,7 +16,7 @@
 
 enum class ProfileResult {
   kWritten,     // the lines were added
-  kUnchanged,   // both functions already there
+  kUnchanged,   // both commands already there
   kFailed,      // the profile could not be found or read
   kNotWritten,  // the lines were due but could not be written
   kNotCreated,  // no profile made, as PowerShell would not run it
@@ -39,9 +43,22 @@ std::wstring DecodeProfile(const std::string& bytes, unsigned ansiCodePage);
 // in any letter case, then white space or "{".
 bool DefinesFunction(const std::wstring& text, const std::wstring& name);
 
+// Whether `text` defines the alias `name`: "Set-Alias" or "New-Alias",
+// blanks, optionally "-Name" and blanks, then the name, in any letter case,
+// and white space.
+bool DefinesAlias(const std::wstring& text, const std::wstring& name);
+
+// The line, CR LF included, that earlier installs wrote for `name` (zelk or
+// zelk-plus): function NAME { & "<base>\NAME.exe" @args }. With `ascii`,
+// each non-ASCII character of the path is written as $([char]0xHHHH).
+std::wstring ProfileFunctionLine(const std::wstring& name, bool ascii);
+
+// The line written now: Set-Alias -Name NAME -Value "<base>\NAME.exe".
+std::wstring ProfileAliasLine(const std::wstring& name, bool ascii);
+
 // The bytes to append to a profile holding `existing` (empty for a new one):
-// a separating line break when needed and the missing function lines, in the
-// profile's encoding; "" when both functions are there. False when no bytes
+// a separating line break when needed and the missing alias lines, in the
+// profile's encoding; "" when both are there. False when no bytes
 // appended after the existing ones could read as those lines (a UTF-16 or
 // UTF-32 file ending in a piece of a character that no white space completes).
 // A file without byte-order mark whose code page cannot hold the base

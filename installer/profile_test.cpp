@@ -73,6 +73,32 @@ TEST(ProfileAdditionTest, PerStartingState) {
        ""},
       {"both in UTF-16 LE", kUtf16LeBom + Utf16Le(kZelkWide + kPlusWide), kWestern, ""},
       {"both in UTF-16 BE", kUtf16BeBom + Utf16Be(kZelkWide + kPlusWide), kChinese, ""},
+      // The function lines of earlier installs get the aliases, which outrank them.
+      {"old functions, UTF-8 BOM", kUtf8Bom + kOldZelkUtf8 + kOldPlusUtf8, kWestern,
+       kZelkUtf8 + kPlusUtf8},
+      {"old functions, ASCII form", kOldZelkAscii + kOldPlusAscii, kWestern,
+       kZelkAscii + kPlusAscii},
+      {"old functions, ASCII form, Chinese system", kOldZelkAscii + kOldPlusAscii, kChinese,
+       kZelkGbk + kPlusGbk},
+      {"old zelk, GBK", kOldZelkGbk, kChinese, kZelkGbk + kPlusGbk},
+      {"old functions, BOM-less UTF-8, western system", "# mine\n" + kOldZelkUtf8 + kOldPlusUtf8,
+       kWestern, kZelkAscii + kPlusAscii},
+      {"old functions, line feeds only",
+       "function zelk { & \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" "
+       "@args }\n",
+       65001, kZelkUtf8 + kPlusUtf8},
+      {"old functions in UTF-16 LE", kUtf16LeBom + Utf16Le(kOldZelkWide + kOldPlusWide), kWestern,
+       Utf16Le(kZelkWide + kPlusWide)},
+      {"old functions and the aliases", kOldZelkAscii + kOldPlusAscii + kZelkAscii + kPlusAscii,
+       kWestern, ""},
+      {"old zelk, the user's zelk-plus", kOldZelkAscii + "function zelk-plus { }\r\n", kWestern,
+       kZelkAscii},
+      {"aliases of the user's own",
+       "Set-Alias zelk C:\\x\\zelk.exe\r\nnew-alias\t-NAME  ZELK-PLUS y\n", kWestern, ""},
+      {"aliases of other names",
+       "Set-Alias zelkfoo x\r\nSet-Alias -Name zelk-plusx y\r\n"
+       "Set-Alias -Value zelk -Name ll\r\nmySet-Alias zelk x\r\n",
+       kWestern, kZelkAscii + kPlusAscii},
   };
   for (const Case& c : cases) {
     std::string addition = "stale";
