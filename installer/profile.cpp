@@ -174,7 +174,7 @@ bool IsWordChar(wchar_t c) {
 // With `ascii`, each other character of the path becomes $([char]0xHHHH),
 // which PowerShell expands inside the double quotes: the line then reads the
 // same in every code page.
-std::wstring FunctionLine(const std::wstring& name, bool ascii) {
+std::wstring ProgramPath(const std::wstring& name, bool ascii) {
   std::wstring directory;
   for (wchar_t c : std::wstring(kBaseDir)) {
     if (ascii && c >= 0x80) {
@@ -187,22 +187,41 @@ std::wstring FunctionLine(const std::wstring& name, bool ascii) {
       directory += c;
     }
   }
-  return L"function " + name + L" { & \"" + directory + L"\\" + name + L".exe\" @args }\r\n";
+  return L"\"" + directory + L"\\" + name + L".exe\"";
 }
 
-std::wstring MissingLines(const std::wstring& text, bool ascii) {
+// Our own function line of earlier installs, in either form, without its
+// line break.
+bool HoldsFunctionLine(const std::wstring& text, const std::wstring& name) {
+  for (bool ascii : {false, true}) {
+    const std::wstring line = ProfileFunctionLine(name, ascii);
+    if (text.find(line.substr(0, line.size() - 2)) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
+// A function of the user's own is left in charge; ours of earlier installs
+// gets the alias, which outranks it. `utf8Text` is a profile without
+// byte-order mark read as UTF-8, as the first installs wrote into it.
+std::wstring MissingLines(const std::wstring& text, const std::wstring& utf8Text, bool ascii) {
   std::wstring lines;
-  if (!DefinesFunction(text, L"zelk")) lines += FunctionLine(L"zelk", ascii);
-  if (!DefinesFunction(text, L"zelk-plus")) lines += FunctionLine(L"zelk-plus", ascii);
+  for (const wchar_t* name : {L"zelk", L"zelk-plus"}) {
+    if (DefinesAlias(text, name)) continue;
+    if (DefinesFunction(text, name) && !HoldsFunctionLine(text, name) &&
+        !HoldsFunctionLine(utf8Text, name)) {
+      continue;
+    }
+    lines += ProfileAliasLine(name, ascii);
+  }
   return lines;
 }
 
-// Each line of WrittenFunctionLines as zelk-path has put it into a profile
+// Each line of WrittenProfileLines as zelk-path has put it into a profile
 // with `mark`: in a file without one, in UTF-8 (as the first versions wrote
 // it everywhere, and as code page 65001 holds it) and in the code page.
 std::vector<std::string> WrittenLineBytes(const Mark& mark, unsigned ansiCodePage) {
   std::vector<std::string> forms;
-  for (const std::wstring& line : WrittenFunctionLines()) {
+  for (const std::wstring& line : WrittenProfileLines()) {
     if (mark.encoding == Encoding::kAnsi || mark.encoding == Encoding::kUtf8) {
       forms.push_back(ToUtf8(line));
       std::string inCodePage;
@@ -332,13 +351,13 @@ ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked, DWOR
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }
-  printf("%s", ProfileWriteFailure(read == ReadResult::kRead, error, ProgramPath()).c_str());
+  printf("%s", ProfileWriteFailure(read == ReadResult::kRead, error, ThisProgramPath()).c_str());
   return ProfileResult::kNotWritten;
 }
 
 }  // namespace
 
-std::wstring ProgramPath() {
+std::wstring ThisProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
@@ -365,13 +384,14 @@ std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wst
   return text;
 }
 
-std::vector<std::wstring> WrittenFunctionLines() {
+std::vector<std::wstring> WrittenProfileLines() {
   std::vector<std::wstring> lines;
   for (const wchar_t* name : {L"zelk", L"zelk-plus"}) {
     for (bool ascii : {false, true}) {
-      std::wstring line = FunctionLine(name, ascii);
-      line.resize(line.size() - 2);
-      lines.push_back(line);
+      for (std::wstring line : {ProfileAliasLine(name, ascii), ProfileFunctionLine(name, ascii)}) {
+        line.resize(line.size() - 2);
+        lines.push_back(line);
+      }
     }
   }
   return lines;
@@ -449,7 +469,7 @@ RemovalResult RemoveFunctionsFromProfile(const std::wstring& path) {
       printf("%s", kAbsentLine);
       return RemovalResult::kAbsent;
     }
-    printf("%s", ProfileWriteFailure(true, error, ProgramPath()).c_str());
+    printf("%s", ProfileWriteFailure(true, error, ThisProgramPath()).c_str());
     return RemovalResult::kFailed;
   }
   if (!ReadToEnd(file, existing)) {
@@ -474,7 +494,7 @@ RemovalResult RemoveFunctionsFromProfile(const std::wstring& path) {
     written = false;
   }
   if (!written) {
-    printf("%s", ProfileWriteFailure(true, error, ProgramPath()).c_str());
+    printf("%s", ProfileWriteFailure(true, error, ThisProgramPath()).c_str());
     return RemovalResult::kFailed;
   }
   if (remaining.empty()) {
@@ -517,11 +537,41 @@ bool DefinesFunction(const std::wstring& text, const std::wstring& name) {
   return false;
 }
 
+bool DefinesAlias(const std::wstring& text, const std::wstring& name) {
+  for (const std::wstring keyword : {L"set-alias", L"new-alias"}) {
+    for (size_t at = 0; at + keyword.size() <= text.size(); ++at) {
+      if (!MatchesAt(text, at, keyword)) continue;
+      if (at > 0 && IsWordChar(text[at - 1])) continue;
+      size_t pos = at + keyword.size();
+      if (pos >= text.size() || !IsBlank(text[pos])) continue;
+      while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      if (MatchesAt(text, pos, L"-name") && pos + 5 < text.size() && IsBlank(text[pos + 5])) {
+        pos += 5;
+        while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      }
+      if (!MatchesAt(text, pos, name)) continue;
+      pos += name.size();
+      if (pos < text.size() && IsWhiteSpace(text[pos])) return true;
+    }
+  }
+  return false;
+}
+
+std::wstring ProfileFunctionLine(const std::wstring& name, bool ascii) {
+  return L"function " + name + L" { & " + ProgramPath(name, ascii) + L" @args }\r\n";
+}
+
+std::wstring ProfileAliasLine(const std::wstring& name, bool ascii) {
+  return L"Set-Alias -Name " + name + L" -Value " + ProgramPath(name, ascii) + L"\r\n";
+}
+
 bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::string& addition) {
   addition.clear();
   const std::wstring text = DecodeProfile(existing, ansiCodePage);
   const Mark& mark = MarkOf(existing);
-  const std::wstring lines = MissingLines(text, false);
+  const std::wstring utf8Text =
+      mark.encoding == Encoding::kAnsi ? Decode(CP_UTF8, existing.data(), existing.size()) : text;
+  const std::wstring lines = MissingLines(text, utf8Text, false);
   if (lines.empty()) return true;
   if (existing.empty()) {
     addition = kUtf8Bom + ToUtf8(lines);
@@ -541,7 +591,7 @@ bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::st
       return true;
     case Encoding::kAnsi:
       if (!EncodeExactly(breakBefore + lines, ansiCodePage, addition)) {
-        addition = ToUtf8(breakBefore + MissingLines(text, true));
+        addition = ToUtf8(breakBefore + MissingLines(text, utf8Text, true));
       }
       return true;
     default:
@@ -579,7 +629,7 @@ ProfileResult AddFunctionsToProfile(const std::wstring& path, bool scriptsBlocke
     return ProfileResult::kUnchanged;
   }
   if (!AppendAndClose(file, path, existing.size(), addition, created, error)) {
-    printf("%s", ProfileWriteFailure(!created, error, ProgramPath()).c_str());
+    printf("%s", ProfileWriteFailure(!created, error, ThisProgramPath()).c_str());
     return ProfileResult::kNotWritten;
   }
   printf("已创建 PowerShell profile: %s\n", ToUtf8(path).c_str());

@@ -101,7 +101,7 @@ TEST_F(ProfileInPowerShellTest, BomLessLinesReadInEachCodePage) {
   std::vector<Written> written;
   for (const System& system : systems) {
     for (const std::wstring& before :
-         {std::wstring(L"Set-Alias ll ls"), std::wstring(system.own) + L"\r\n",
+         {std::wstring(L"Set-Location ~"), std::wstring(system.own) + L"\r\n",
           std::wstring(system.own), std::wstring(kZelkAscii.begin(), kZelkAscii.end())}) {
       const std::string existing = InCodePage(before, system.codePage);
       std::string addition;
@@ -120,7 +120,7 @@ TEST_F(ProfileInPowerShellTest, BomLessLinesReadInEachCodePage) {
   for (unsigned page : all) pages += "," + std::to_string(page);
   ReadWithPowerShell(files, pages);
   const std::string ours =
-      ReportOf({RunsFromBase("zelk", "zelk.exe"), RunsFromBase("zelk-plus", "zelk-plus.exe")});
+      ReportOf({CallsFromBase("zelk", "zelk.exe"), CallsFromBase("zelk-plus", "zelk-plus.exe")});
   for (const Written& w : written) {
     for (unsigned page : w.readableIn) {
       EXPECT_EQ(ReadFileBytes(w.file + L"." + std::to_wstring(page) + L".report"), ours)

@@ -73,6 +73,32 @@ TEST(ProfileAdditionTest, PerStartingState) {
        ""},
       {"both in UTF-16 LE", kUtf16LeBom + Utf16Le(kZelkWide + kPlusWide), kWestern, ""},
       {"both in UTF-16 BE", kUtf16BeBom + Utf16Be(kZelkWide + kPlusWide), kChinese, ""},
+      // The function lines of earlier installs get the aliases, which outrank them.
+      {"old functions, UTF-8 BOM", kUtf8Bom + kOldZelkUtf8 + kOldPlusUtf8, kWestern,
+       kZelkUtf8 + kPlusUtf8},
+      {"old functions, ASCII form", kOldZelkAscii + kOldPlusAscii, kWestern,
+       kZelkAscii + kPlusAscii},
+      {"old functions, ASCII form, Chinese system", kOldZelkAscii + kOldPlusAscii, kChinese,
+       kZelkGbk + kPlusGbk},
+      {"old zelk, GBK", kOldZelkGbk, kChinese, kZelkGbk + kPlusGbk},
+      {"old functions, BOM-less UTF-8, western system", "# mine\n" + kOldZelkUtf8 + kOldPlusUtf8,
+       kWestern, kZelkAscii + kPlusAscii},
+      {"old functions, line feeds only",
+       "function zelk { & \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" "
+       "@args }\n",
+       65001, kZelkUtf8 + kPlusUtf8},
+      {"old functions in UTF-16 LE", kUtf16LeBom + Utf16Le(kOldZelkWide + kOldPlusWide), kWestern,
+       Utf16Le(kZelkWide + kPlusWide)},
+      {"old functions and the aliases", kOldZelkAscii + kOldPlusAscii + kZelkAscii + kPlusAscii,
+       kWestern, ""},
+      {"old zelk, the user's zelk-plus", kOldZelkAscii + "function zelk-plus { }\r\n", kWestern,
+       kZelkAscii},
+      {"aliases of the user's own",
+       "Set-Alias zelk C:\\x\\zelk.exe\r\nnew-alias\t-NAME  ZELK-PLUS y\n", kWestern, ""},
+      {"aliases of other names",
+       "Set-Alias zelkfoo x\r\nSet-Alias -Name zelk-plusx y\r\n"
+       "Set-Alias -Value zelk -Name ll\r\nmySet-Alias zelk x\r\n",
+       kWestern, kZelkAscii + kPlusAscii},
   };
   for (const Case& c : cases) {
     std::string addition = "stale";
@@ -97,7 +123,7 @@ std::string Bare(const std::string& line) { return line.substr(0, line.size() - 
 TEST(ProfileWithoutFunctionsTest, TakesOutExactlyZelksLines) {
   const std::string both = kZelkUtf8 + kPlusUtf8;
   const std::string edited = Bare(kZelkUtf8) + " # mine\r\n";
-  const std::string capital = "F" + kZelkUtf8.substr(1);
+  const std::string lowerCase = "s" + kZelkUtf8.substr(1);
   const std::wstring lines = kZelkWide + kPlusWide;
   struct Case {
     const char* state;
@@ -118,8 +144,8 @@ TEST(ProfileWithoutFunctionsTest, TakesOutExactlyZelksLines) {
       {"no line end at the end", "# a\r\n" + Bare(kZelkAscii), kWestern, "# a\r\n"},
       {"moved and doubled", kZelkUtf8 + "# a\r\n" + kPlusUtf8 + kZelkUtf8 + "# b", kWestern,
        "# a\r\n# b"},
-      {"edited by hand", "# a\r\n" + edited + capital + kPlusUtf8, kWestern,
-       "# a\r\n" + edited + capital},
+      {"edited by hand", "# a\r\n" + edited + lowerCase + kPlusUtf8, kWestern,
+       "# a\r\n" + edited + lowerCase},
       {"UTF-16 LE", kUtf16LeBom + Utf16Le(L"# 中文\r\n" + lines), kWestern,
        kUtf16LeBom + Utf16Le(L"# 中文\r\n")},
       {"UTF-16 BE", kUtf16BeBom + Utf16Be(L"# 中文\r\n" + lines + L"# b"), kWestern,
@@ -130,7 +156,14 @@ TEST(ProfileWithoutFunctionsTest, TakesOutExactlyZelksLines) {
       {"UTF-32 LE", kUtf32LeBom + Utf32Le(lines + L"# b\r\n"), kWestern,
        kUtf32LeBom + Utf32Le(L"# b\r\n")},
       {"UTF-32 BE only zelk's", kUtf32BeBom + Utf32Be(lines), kWestern, ""},
-      {"none of zelk's", "function zelkfoo { }\r\n", kWestern, "-"},
+      {"earlier functions and the aliases", kUtf8Bom + kOldZelkUtf8 + kOldPlusUtf8 + both, kWestern,
+       ""},
+      {"earlier ASCII functions between the user's lines",
+       "# a\r\n" + kOldZelkAscii + "# b\r\n" + kOldPlusAscii + kZelkAscii + kPlusAscii, kWestern,
+       "# a\r\n# b\r\n"},
+      {"earlier function in the code page", kOldZelkGbk + "# \xD6\xD0\r\n", kChinese,
+       "# \xD6\xD0\r\n"},
+      {"none of zelk's", "function zelkfoo { }\r\nSet-Alias zelk foo.exe\r\n", kWestern, "-"},
       {"UTF-8 bytes in UTF-16 are not its lines", kUtf16LeBom + Utf16Le(L"# a\r\n") + both,
        kWestern, "-"},
       {"empty", "", kWestern, "-"},

@@ -34,6 +34,8 @@ TEST_F(ChineseSystemTest, ProfileLinesFollowTheCodePage) {
       {"BOM-less Chinese", true, chinese + "\r\n", chinese + "\r\n" + kZelkGbk + kPlusGbk},
       {"BOM-less Chinese without line feed", true, chinese, chinese + "\r\n" + kZelkGbk + kPlusGbk},
       {"BOM-less with zelk", true, kZelkGbk, kZelkGbk + kPlusGbk},
+      {"BOM-less with the earlier zelk function", true, kOldZelkGbk,
+       kOldZelkGbk + kZelkGbk + kPlusGbk},
       {"UTF-8 with BOM", true, kUtf8Bom + "# 中文\r\n",
        kUtf8Bom + "# 中文\r\n" + kZelkUtf8 + kPlusUtf8},
   };
@@ -52,7 +54,7 @@ TEST_F(ChineseSystemTest, ProfileLinesFollowTheCodePage) {
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.after) << c.state;
   }
 
-  // The Chinese profile with both functions is recognised and left alone.
+  // The Chinese profile with both aliases is recognised and left alone.
   std::string output;
   const std::string full = ReadFileBytes(ProfileFile());
   EXPECT_EQ(Run(L"", output), 0);
