@@ -31,7 +31,8 @@ const std::string kUsage =
     "用法:\n"
     "  zelk-path              添加默认目录到 PATH\n"
     "  zelk-path <目录>       添加指定目录到 PATH\n"
-    "  zelk-path --check      检查当前 PATH 状态\n\n"
+    "  zelk-path --check      检查当前 PATH 状态\n"
+    "  zelk-path --uninstall  从 PATH 和 profile 中移除 zelk\n\n"
     "默认目录: D:\\desktop\\系统工具\\tovrik\n";
 
 std::string NotADirectory(const std::string& shown) {
@@ -332,33 +333,6 @@ TEST_F(ZelkPathTest, TwoRunsAtOnceAddTheFunctionsOnce) {
   EXPECT_EQ(ReadFileBytes(ProfileFile()), before + kZelkAscii + kPlusAscii);
 }
 
-// Controlled Folder Access lets zelk-path read Documents but refuses it any
-// write with error 5. Wine running as root has no such refusal; Linux's
-// immutable attribute gives the same answer to the same calls. Put back at
-// the end of the scope, so that the sandbox can be cleared.
-class Immutable {
- public:
-  explicit Immutable(const std::wstring& path) : path_(UnixPathOf(path)) {
-    set_ = RunUnixCommand({"chattr", "+i", path_}, kWorkDir) == 0;
-  }
-  ~Immutable() {
-    if (set_) RunUnixCommand({"chattr", "-i", path_}, kWorkDir);
-  }
-  Immutable(const Immutable&) = delete;
-  Immutable& operator=(const Immutable&) = delete;
-  bool IsSet() const { return set_; }
-
- private:
-  std::string path_;
-  bool set_ = false;
-};
-
-std::string AllowThroughControlledFolderAccess() {
-  return "Windows 安全中心的“受控文件夹访问”会以错误 5 拒绝未受信任的程序写入文档文件夹: 请在 "
-         "病毒和威胁防护 > 管理勒索软件防护 > 允许应用通过受控文件夹访问 中添加 " +
-         kBase + "\\zelk-path.exe，然后再运行一次。\n";
-}
-
 TEST_F(ZelkPathTest, RefusedProfileWriteNamesTheErrorAndHowToAllowIt) {
   if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
   const std::string mine = "Set-Alias ll ls\r\n";
@@ -391,23 +365,6 @@ TEST_F(ZelkPathTest, RefusedProfileWriteNamesTheErrorAndHowToAllowIt) {
   }
 }
 
-// zelk-path run with files unable to grow past `blocks` of 512 bytes, as on a
-// full disk; returns the exit code.
-int RunWithFileLimit(int blocks, std::string& output) {
-  const std::string program = UnixPathOf(std::wstring(kBaseDir) + L"\\zelk-path.exe");
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring outPath = std::wstring(temp) + L"zelk-path-limited.txt";
-  WriteFileBytes(outPath, "");
-  const int code = RunUnixCommand(
-      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f \"$2\"; exec wine \"$0\" </dev/null >\"$1\" 2>&1",
-       program, UnixPathOf(outPath), std::to_string(blocks)},
-      kWorkDir);
-  output = ReadFileBytes(outPath);
-  DeleteFileW(outPath.c_str());
-  return code;
-}
-
 TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
   if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
   struct Case {
@@ -432,7 +389,7 @@ TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
     fs::create_directories(fs::path(ProfileFolder()));
     WriteFileBytes(ProfileFile(), c.before);
     std::string output;
-    EXPECT_EQ(RunWithFileLimit(c.blocks, output), 0) << c.why;
+    EXPECT_EQ(RunWithFileLimit(L"", c.blocks, output), 0) << c.why;
     const std::string cannotWrite =
         std::string("无法写入 PowerShell profile (错误 ") + c.error + ")。\n";
     EXPECT_EQ(output, InstallOutput(c.onPath ? kBaseOnPath : kAddedBase, cannotWrite, c.closing))
