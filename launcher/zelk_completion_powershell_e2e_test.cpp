@@ -1,6 +1,7 @@
 // zelk's completion script loaded as the README says, after the profile's
-// functions, in PowerShell: the script beside this file checks what
-// TabExpansion2 offers and inserts for the names of this table.
+// lines, in PowerShell's full and constrained language: the script beside
+// this file checks what TabExpansion2 offers and inserts for the names of
+// this table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +53,12 @@ ProgramMap CompletionMap() {
            L"\u2014em",
            L"\u2015bar",
            L"x\u2013y",
+           L"~",
+           L"~/x",
+           L"~x",
+           L"a--%b",
+           L"a*",
+           L"a\"b",
        }) {
     map.push_back({name, L"D:\\p\\" + std::to_wstring(map.size()) + L".exe"});
   }
@@ -70,10 +77,14 @@ TEST_F(CompletionTest, OffersAndInsertsTheNames) {
   for (const ProgramEntry& entry : map) names += ToUtf8(entry.name) + "\n";
   WriteFileBytes(kNamesFile, names);
 
-  EXPECT_EQ(RunPowerShellScript(
-                ZELK_SOURCE_DIR "/launcher/zelk_completion_powershell_e2e_test.ps1",
-                {"-Profile", UnixPathOf(ProfileFile()), "-Names", UnixPathOf(kNamesFile)}),
-            0);
+  for (const char* language : {"FullLanguage", "ConstrainedLanguage"}) {
+    EXPECT_EQ(
+        RunPowerShellScript(ZELK_SOURCE_DIR "/launcher/zelk_completion_powershell_e2e_test.ps1",
+                            {"-Profile", UnixPathOf(ProfileFile()), "-Names",
+                             UnixPathOf(kNamesFile), "-Language", language}),
+        0)
+        << language;
+  }
 }
 
 }  // namespace
