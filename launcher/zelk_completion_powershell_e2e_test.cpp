@@ -87,4 +87,16 @@ TEST_F(CompletionTest, OffersAndInsertsTheNames) {
   }
 }
 
+TEST_F(CompletionTest, AZelkThatCannotGiveTheScriptShowsOneLine) {
+  ASSERT_TRUE(WriteDataSource(kDataSourceFile, {{L"food", L"D:\\p\\food.exe"}}));
+  ASSERT_TRUE(RebuildLauncher()) << "the launcher does not compile";
+  std::string output;
+  ASSERT_EQ(Run(L"", output), 0) << output;
+
+  EXPECT_EQ(RunPowerShellScript(ZELK_SOURCE_DIR
+                                "/launcher/zelk_completion_startup_powershell_e2e_test.ps1",
+                                {"-Profile", UnixPathOf(ProfileFile())}),
+            0);
+}
+
 }  // namespace
