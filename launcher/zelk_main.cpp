@@ -1080,10 +1080,19 @@ void PrintNoMatch(const wchar_t* name) {
   printf("输入 zelk 查看所有程序。\n");
 }
 
-// Each UTF-16 unit of `name` in decimal, separated by blanks: digits read
-// alike in every console encoding, and PowerShell turns them back with
-// [char] casts, which even its ConstrainedLanguage allows.
+// A name in ASCII alone, which reads alike in every console encoding: a
+// name of printable ASCII as it is after a "'", any other as its UTF-16
+// units in decimal, separated by blanks, which PowerShell turns back with
+// [char] casts, as even its ConstrainedLanguage allows. Most names are of
+// the first kind, which PowerShell takes as they come.
 void PrintCodes(const wchar_t* name) {
+  bool plain = true;
+  for (int i = 0; name[i] && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
+  if (plain) {
+    printf("'");
+    PrintWide(name);
+    return;
+  }
   for (int i = 0; name[i]; ++i) printf(i > 0 ? " %u" : "%u", static_cast<unsigned>(name[i]));
 }
 
@@ -1110,7 +1119,8 @@ wchar_t g_codesText[kTextSize];
 
 // --complete-codes: the text comes as one decimal UTF-16 unit an argument,
 // so that no shell on the way can take it for its own syntax (PowerShell
-// drops a "--%" and expands a leading "~"); the names go out as codes too.
+// drops a "--%" and expands a leading "~"); the names go out in ASCII, as
+// PrintCodes writes them.
 int CompleteCodes(int argc, wchar_t** argv) {
   int length = 0;
   for (int k = 2; k < argc; ++k) {
@@ -1176,8 +1186,14 @@ Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe', 'zelk-plus',
     }
     $full = $ExecutionContext.SessionState.LanguageMode -eq 'FullLanguage'
     foreach ($line in $lines) {
-        if ($line -notmatch '^\d+( \d+)*$') { continue }
-        $name = -join [char[]][int[]]($line -split ' ')
+        # ASCII names as they are after a quote, others as character codes.
+        if ($line -like "'?*") {
+            $name = $line.Substring(1)
+        } elseif ($line -match '^\d+( \d+)*$') {
+            $name = -join [char[]][int[]]($line -split ' ')
+        } else {
+            continue
+        }
         # Bare, PowerShell would read more than the name into blanks, its
         # operators, any of its quotes (the curly ones too), a leading dash
         # (a parameter, also as an en or em dash) and a leading ~ (the home

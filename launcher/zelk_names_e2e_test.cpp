@@ -115,22 +115,20 @@ TEST_F(LauncherNamesTest, CompleteListsPrefixesThenContainingNames) {
   });
 }
 
-// The same with the text and the names as decimal UTF-16 units, which no
-// shell or console encoding changes: 102 111 111 is "foo", 26032 "新".
-TEST_F(LauncherNamesTest, CompleteCodesTakesAndGivesUnits) {
-  const std::string all =
-      "102 111 111 100\n102 111 111 98 97 114\n70 79 79 66 65 84\n102 111 111 98 97 122\n"
-      "32534 36753 22120 45 26032 29256\n115 101 97 102 111 111 100\n120 45 102 111 111\n";
+// The same with the text as decimal UTF-16 units and the names in ASCII,
+// which no shell or console encoding changes: 102 111 111 is "foo", 26032
+// "新"; a name of printable ASCII follows a "'", any other is its units.
+TEST_F(LauncherNamesTest, CompleteCodesTakesUnitsAndGivesAscii) {
+  const std::string chinese = "32534 36753 22120 45 26032 29256\n";
   ExpectRuns({
-      {L" --complete-codes 102 111 111", 0,
-       "102 111 111 100\n102 111 111 98 97 114\n70 79 79 66 65 84\n102 111 111 98 97 122\n"
-       "115 101 97 102 111 111 100\n120 45 102 111 111\n"},
-      {L" --complete-codes 70 79 79 66", 0,
-       "102 111 111 98 97 114\n70 79 79 66 65 84\n102 111 111 98 97 122\n"},
-      {L" --complete-codes 26032", 0, "32534 36753 22120 45 26032 29256\n"},
+      {L" --complete-codes 102 111 111", 0, "'food\n'foobar\n'FOOBAT\n'foobaz\n'seafood\n'x-foo\n"},
+      {L" --complete-codes 70 79 79 66", 0, "'foobar\n'FOOBAT\n'foobaz\n"},
+      {L" --complete-codes 26032", 0, chinese},
+      {L" --complete-codes 45 26032", 0, chinese},
       {L" --complete-codes 45 45 37", 0, ""},
       {L" --complete-codes 126", 0, ""},
-      {L" --complete-codes", 0, all},
+      {L" --complete-codes", 0,
+       "'food\n'foobar\n'FOOBAT\n'foobaz\n" + chinese + "'seafood\n'x-foo\n"},
       {L" --complete-codes 102 x", 1, "不是字符代码: x\n"},
       {L" --complete-codes 65536", 1, "不是字符代码: 65536\n"},
       {L" --complete-codes 0", 1, "不是字符代码: 0\n"},
