@@ -289,6 +289,7 @@ TEST_F(UninstallTest, KilledBeforeTheRenameLeavesTheOldProfile) {
   KillProgram(run);
   std::string output;
   FinishProgram(run, output);
+  EXPECT_FALSE(OtherFilesBesideTheProfile().empty()) << "killed with the new profile beside it";
   CloseHandle(reader);
   EXPECT_EQ(ReadFileBytes(ProfileFile()), profile);
 

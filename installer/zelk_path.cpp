@@ -1,4 +1,4 @@
-// zelk-path: puts a directory on the user's Path and the zelk functions into
+// zelk-path: puts a directory on the user's Path and the zelk commands into
 // the PowerShell profile, reports whether both are in place, or takes them
 // out again.
 #include <windows.h>
