@@ -59,7 +59,7 @@ TEST_F(ZelkPathTest, OtherSpellingsAndEmptyArgumentAreDirectories) {
   const std::string work = ToUtf8(kWorkDir);
   for (const Case& c : {Case{L" --HELP", work + "\\--HELP"}, Case{L" -H", work + "\\-H"},
                         Case{L" -help", work + "\\-help"}, Case{L" --CHECK", work + "\\--CHECK"},
-                        Case{L" \"\"", ""}}) {
+                        Case{L" --UNINSTALL", work + "\\--UNINSTALL"}, Case{L" \"\"", ""}}) {
     std::string output;
     EXPECT_EQ(Run(c.arguments, output), 1) << ToUtf8(c.arguments);
     EXPECT_EQ(output, NotADirectory(c.shown)) << ToUtf8(c.arguments);
