@@ -1,7 +1,7 @@
 #!/bin/sh
 # Times PowerShell completing "zelk <partial>" with zelk's completion script
 # loaded as the README says and 10,000 names registered (TabExpansion2, what
-# a Tab press runs), against the zelk --complete run inside it, so the
+# a Tab press runs), against the zelk --complete-codes run inside it, so the
 # difference is the script's own work. Run on demand, not part of the tests:
 #   bench/completion.sh [build-dir]
 # COMPLETION_ROUNDS changes how many rounds each case runs.

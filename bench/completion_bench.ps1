@@ -1,14 +1,13 @@
 # Run by bench/completion.sh: TabExpansion2 on "zelk <partial>" against the
-# zelk --complete run it makes, per partial, over rounds that time both one
+# zelk --complete-codes run it makes, per partial, over rounds that time both one
 # after the other; round 0 warms up and is left out. Prints medians with
 # quartiles in brackets, the difference taken round by round.
 param([string]$Mirror, [int]$Rounds = 20)
 $ErrorActionPreference = 'Stop'
 New-PSDrive -Name D -PSProvider FileSystem -Root $Mirror | Out-Null
 # The profile's line, then the README's.
-function zelk { & "D:\desktop\系统工具\tovrik\zelk.exe" @args }
-zelk --completion powershell | Out-String | Invoke-Expression
-[Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+Set-Alias -Name zelk -Value "D:\desktop\系统工具\tovrik\zelk.exe"
+try { $zelkScript = zelk --completion powershell 2>$null | Out-String; if ($LASTEXITCODE -ne 0) { throw } Invoke-Expression $zelkScript } catch { Write-Warning 'zelk --completion powershell did not run: no completion of zelk names' }
 
 function Get-Quartiles([double[]]$Values) {
     $sorted = $Values | Sort-Object
@@ -25,7 +24,8 @@ for ($round = 0; $round -le $Rounds; ++$round) {
         $line = "zelk $partial"
         $result = $null
         $tab = (Measure-Command { $result = TabExpansion2 -inputScript $line -cursorColumn $line.Length }).TotalMilliseconds
-        $native = (Measure-Command { $null = @(zelk --complete $partial) }).TotalMilliseconds
+        $codes = @([int[]][char[]]$partial)
+        $native = (Measure-Command { $null = @(zelk --complete-codes @codes) }).TotalMilliseconds
         if ($round -eq 0) { continue }
         $entry = $times[$partial]
         $entry.tab += $tab
@@ -36,7 +36,7 @@ for ($round = 0; $round -le $Rounds; ++$round) {
 
 "PowerShell $($PSVersionTable.PSVersion), 10,000 names, $Rounds rounds"
 ''
-'| partial | names offered | TabExpansion2 | zelk --complete | difference |'
+'| partial | names offered | TabExpansion2 | zelk --complete-codes | difference |'
 '|---|---:|---:|---:|---:|'
 foreach ($partial in $partials) {
     $entry = $times[$partial]

@@ -103,7 +103,11 @@ bool ReplaceWith(const std::wstring& temp, const std::wstring& path) {
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
-    if (!WaitAfterHeldFile(path, GetLastError(), attempt)) return false;
+    const DWORD error = GetLastError();
+    if (!WaitAfterHeldFile(path, error, attempt)) {
+      SetLastError(error);
+      return false;
+    }
   }
 }
 
@@ -116,17 +120,40 @@ bool WaitAfterHeldFile(const std::wstring& path, unsigned long error, int attemp
   return true;
 }
 
-bool WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
+bool WriteTemporaryBeside(const std::wstring& path, const std::string& bytes, std::wstring& temp) {
   RemoveStaleTemporaries(path);
-  std::wstring temp;
   HANDLE file = CreateTemporary(path, temp);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const DWORD size = static_cast<DWORD>(bytes.size());
-  bool ok = bytes.size() == size && WriteFile(file, bytes.data(), size, &written, nullptr) &&
-            written == size && FlushFileBuffers(file);
+  DWORD error = ERROR_SUCCESS;
+  bool ok = bytes.size() == size && WriteFile(file, bytes.data(), size, &written, nullptr);
+  if (!ok) error = GetLastError();
+  if (ok && written != size) {
+    ok = false;
+    error = ERROR_DISK_FULL;
+  }
+  if (ok && !FlushFileBuffers(file)) {
+    ok = false;
+    error = GetLastError();
+  }
   CloseHandle(file);
-  ok = ok && ReplaceWith(temp, path);
-  if (!ok) DeleteFileW(temp.c_str());
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    SetLastError(error);
+  }
   return ok;
+}
+
+bool ReplaceWithTemporary(const std::wstring& temp, const std::wstring& path) {
+  if (ReplaceWith(temp, path)) return true;
+  const DWORD error = GetLastError();
+  DeleteFileW(temp.c_str());
+  SetLastError(error);
+  return false;
+}
+
+bool WriteFileReplacing(const std::wstring& path, const std::string& bytes) {
+  std::wstring temp;
+  return WriteTemporaryBeside(path, bytes, temp) && ReplaceWithTemporary(temp, path);
 }

@@ -14,6 +14,14 @@
 
 bool WriteFileReplacing(const std::wstring& path, const std::string& bytes);
 
+// WriteFileReplacing in its two halves, for a caller that holds the target
+// open until the new bytes are safely on disk: first `bytes` in a new
+// temporary beside `path`, flushed, its name in `temp`; then the rename over
+// `path`. Each removes the temporary when it fails and leaves the failing
+// call's error as the last error.
+bool WriteTemporaryBeside(const std::wstring& path, const std::string& bytes, std::wstring& temp);
+bool ReplaceWithTemporary(const std::wstring& temp, const std::wstring& path);
+
 // For a call on `path` that failed with `error` on try number `attempt`
 // (from 0): true, after a short sleep, when the failure is what a passing
 // hold by another program gives (a sharing violation or access denied, on

@@ -1,5 +1,7 @@
 #include "install_flow.h"
 
+#include "uninstall_flow.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,31 @@ TEST(ChooseClosingTest, FailureWithoutChangeIsNeverCalledInstalled) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<int>(ChooseClosing(c.path, c.profile)), static_cast<int>(c.closing))
+        << static_cast<int>(c.path) << " " << static_cast<int>(c.profile);
+  }
+}
+
+TEST(ChooseRemovalClosingTest, AFailedStepIsNeverCalledRemoved) {
+  const RemovalResult kRemoved = RemovalResult::kRemoved;
+  const RemovalResult kAbsent = RemovalResult::kAbsent;
+  const RemovalResult kFailed = RemovalResult::kFailed;
+  struct Case {
+    RemovalResult path;
+    RemovalResult profile;
+    RemovalClosing closing;
+  };
+  const Case cases[] = {
+      {kRemoved, kRemoved, RemovalClosing::kRemoved},
+      {kRemoved, kAbsent, RemovalClosing::kRemoved},
+      {kAbsent, kRemoved, RemovalClosing::kRemoved},
+      {kAbsent, kAbsent, RemovalClosing::kNothing},
+      {kRemoved, kFailed, RemovalClosing::kIncomplete},
+      {kFailed, kRemoved, RemovalClosing::kIncomplete},
+      {kFailed, kAbsent, RemovalClosing::kIncomplete},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<int>(ChooseRemovalClosing(c.path, c.profile)),
+              static_cast<int>(c.closing))
         << static_cast<int>(c.path) << " " << static_cast<int>(c.profile);
   }
 }

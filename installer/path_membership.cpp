@@ -118,21 +118,32 @@ bool NamesDirectory(const std::wstring& entry, const Wanted& wanted) {
 
 }  // namespace
 
-std::vector<std::wstring> PathEntries(const std::wstring& pathList) {
-  std::vector<std::wstring> entries;
-  std::wstring entry;
+std::vector<std::wstring> PathSegments(const std::wstring& pathList) {
+  std::vector<std::wstring> segments;
+  std::wstring segment;
   bool quoted = false;
   for (size_t i = 0; i <= pathList.size(); ++i) {
     const wchar_t c = i < pathList.size() ? pathList[i] : L';';
-    if (c == L'"') {
-      quoted = !quoted;
-    } else if (c == L';' && (!quoted || i == pathList.size())) {
-      if (!entry.empty()) entries.push_back(entry);
-      entry.clear();
+    if (c == L';' && (!quoted || i == pathList.size())) {
+      segments.push_back(segment);
+      segment.clear();
       quoted = false;
-    } else {
-      entry += c;
+      continue;
     }
+    if (c == L'"') quoted = !quoted;
+    segment += c;
+  }
+  return segments;
+}
+
+std::vector<std::wstring> PathEntries(const std::wstring& pathList) {
+  std::vector<std::wstring> entries;
+  for (const std::wstring& segment : PathSegments(pathList)) {
+    std::wstring entry;
+    for (wchar_t c : segment) {
+      if (c != L'"') entry += c;
+    }
+    if (!entry.empty()) entries.push_back(entry);
   }
   return entries;
 }

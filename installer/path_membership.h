@@ -15,6 +15,10 @@
 // split outside double quotes, the quotes removed, empty entries left out.
 std::vector<std::wstring> PathEntries(const std::wstring& pathList);
 
+// The list cut at each `;` outside double quotes, exactly as written: quotes
+// kept, empty pieces too, so that joining them with `;` gives the list back.
+std::vector<std::wstring> PathSegments(const std::wstring& pathList);
+
 // True when one entry of `pathList` names `directory`. %NAME% references are
 // expanded only when `expands` (REG_EXPAND_SZ and the inherited Path); Windows
 // takes a REG_SZ value as it stands.

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "base_dir.h"
 #include "replace_file.h"
@@ -173,7 +174,7 @@ bool IsWordChar(wchar_t c) {
 // With `ascii`, each other character of the path becomes $([char]0xHHHH),
 // which PowerShell expands inside the double quotes: the line then reads the
 // same in every code page.
-std::wstring FunctionLine(const std::wstring& name, bool ascii) {
+std::wstring ProgramPath(const std::wstring& name, bool ascii) {
   std::wstring directory;
   for (wchar_t c : std::wstring(kBaseDir)) {
     if (ascii && c >= 0x80) {
@@ -186,14 +187,52 @@ std::wstring FunctionLine(const std::wstring& name, bool ascii) {
       directory += c;
     }
   }
-  return L"function " + name + L" { & \"" + directory + L"\\" + name + L".exe\" @args }\r\n";
+  return L"\"" + directory + L"\\" + name + L".exe\"";
 }
 
-std::wstring MissingLines(const std::wstring& text, bool ascii) {
+// Our own function line of earlier installs, in either form, without its
+// line break.
+bool HoldsFunctionLine(const std::wstring& text, const std::wstring& name) {
+  for (bool ascii : {false, true}) {
+    const std::wstring line = ProfileFunctionLine(name, ascii);
+    if (text.find(line.substr(0, line.size() - 2)) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
+// A function of the user's own is left in charge; ours of earlier installs
+// gets the alias, which outranks it. `utf8Text` is a profile without
+// byte-order mark read as UTF-8, as the first installs wrote into it.
+std::wstring MissingLines(const std::wstring& text, const std::wstring& utf8Text, bool ascii) {
   std::wstring lines;
-  if (!DefinesFunction(text, L"zelk")) lines += FunctionLine(L"zelk", ascii);
-  if (!DefinesFunction(text, L"zelk-plus")) lines += FunctionLine(L"zelk-plus", ascii);
+  for (const wchar_t* name : {L"zelk", L"zelk-plus"}) {
+    if (DefinesAlias(text, name)) continue;
+    if (DefinesFunction(text, name) && !HoldsFunctionLine(text, name) &&
+        !HoldsFunctionLine(utf8Text, name)) {
+      continue;
+    }
+    lines += ProfileAliasLine(name, ascii);
+  }
   return lines;
+}
+
+// Each line of WrittenProfileLines as zelk-path has put it into a profile
+// with `mark`: in a file without one, in UTF-8 (as the first versions wrote
+// it everywhere, and as code page 65001 holds it) and in the code page.
+std::vector<std::string> WrittenLineBytes(const Mark& mark, unsigned ansiCodePage) {
+  std::vector<std::string> forms;
+  for (const std::wstring& line : WrittenProfileLines()) {
+    if (mark.encoding == Encoding::kAnsi || mark.encoding == Encoding::kUtf8) {
+      forms.push_back(ToUtf8(line));
+      std::string inCodePage;
+      if (mark.encoding == Encoding::kAnsi && EncodeExactly(line, ansiCodePage, inCodePage)) {
+        forms.push_back(inCodePage);
+      }
+    } else {
+      forms.push_back(EncodeUnits(line, mark));
+    }
+  }
+  return forms;
 }
 
 enum class ReadResult { kRead, kMissing, kUnreadable };
@@ -210,15 +249,20 @@ bool ReadToEnd(HANDLE file, std::string& bytes) {
   }
 }
 
-ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes) {
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// `error` receives the refusal of an unreadable file.
+ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes, DWORD& error) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ReadResult::kMissing;
-    return ReadResult::kUnreadable;
+    error = GetLastError();
+    return IsMissing(error) ? ReadResult::kMissing : ReadResult::kUnreadable;
   }
   const bool ok = ReadToEnd(file, bytes);
+  if (!ok) error = GetLastError();
   CloseHandle(file);
   return ok ? ReadResult::kRead : ReadResult::kUnreadable;
 }
@@ -227,19 +271,33 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes) {
 // come in meanwhile, no writer, so another run cannot append between our
 // read and our append. A hold of a moment by another program (another run
 // doing the same, a scanner) is waited for.
-HANDLE OpenForAppend(const std::wstring& path, DWORD disposition) {
+// `error` receives the last refusal when it gives up.
+HANDLE OpenForAppend(const std::wstring& path, DWORD disposition, DWORD& error) {
   for (int attempt = 0;; ++attempt) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
-    if (!WaitAfterHeldFile(path, GetLastError(), attempt)) return INVALID_HANDLE_VALUE;
+    error = GetLastError();
+    if (!WaitAfterHeldFile(path, error, attempt)) return INVALID_HANDLE_VALUE;
   }
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+// A short write that Windows took as success is a full disk.
+bool WriteAll(HANDLE file, const std::string& bytes, DWORD& error) {
   DWORD written = 0;
-  return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size() && FlushFileBuffers(file);
+  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    error = GetLastError();
+    return false;
+  }
+  if (written != bytes.size()) {
+    error = ERROR_DISK_FULL;
+    return false;
+  }
+  if (!FlushFileBuffers(file)) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
 }
 
 bool CutBack(HANDLE file, const LARGE_INTEGER& size) {
@@ -252,10 +310,12 @@ bool CutBack(HANDLE file, const LARGE_INTEGER& size) {
 // this write is removed, as half of it would only break PowerShell's
 // start-up.
 bool AppendAndClose(HANDLE file, const std::wstring& path, size_t size, const std::string& bytes,
-                    bool created) {
+                    bool created, DWORD& error) {
   LARGE_INTEGER end = {};
   end.QuadPart = static_cast<LONGLONG>(size);
-  const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && WriteAll(file, bytes);
+  bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+  if (!ok) error = GetLastError();
+  ok = ok && WriteAll(file, bytes, error);
   const bool cut = ok || CutBack(file, end);
   CloseHandle(file);
   if (!cut) {
@@ -273,9 +333,10 @@ bool AppendAndClose(HANDLE file, const std::wstring& path, size_t size, const st
 
 // The line and result for a profile that could not be opened to be
 // appended to: what a read alone tells, as the lines cannot go in.
-ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked) {
+ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked, DWORD error) {
   std::string existing;
-  const ReadResult read = ReadWholeFile(path, existing);
+  DWORD readError = ERROR_SUCCESS;
+  const ReadResult read = ReadWholeFile(path, existing, readError);
   if (read == ReadResult::kMissing && scriptsBlocked) {
     printf("PowerShell 不允许运行脚本，因此未创建 profile。\n");
     return ProfileResult::kNotCreated;
@@ -290,11 +351,160 @@ ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked) {
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }
-  printf("无法创建 PowerShell profile。\n");
+  printf("%s", ProfileWriteFailure(read == ReadResult::kRead, error, ThisProgramPath()).c_str());
   return ProfileResult::kNotWritten;
 }
 
 }  // namespace
+
+std::wstring ThisProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return L"zelk-path.exe";
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wstring& program) {
+  std::string text = std::string(exists ? "无法写入" : "无法创建") + " PowerShell profile (错误 " +
+                     std::to_string(error) + ")。\n";
+  // Controlled Folder Access answers an untrusted program's write with 5,
+  // and says so only in a notification that names no remedy.
+  if (error == ERROR_ACCESS_DENIED) {
+    text +=
+        "Windows 安全中心的“受控文件夹访问”会以错误 5 拒绝未受信任的程序写入文档文件夹: 请在 "
+        "病毒和威胁防护 > 管理勒索软件防护 > 允许应用通过受控文件夹访问 中添加 " +
+        ToUtf8(program) + "，然后再运行一次。\n";
+  }
+  return text;
+}
+
+std::vector<std::wstring> WrittenProfileLines() {
+  std::vector<std::wstring> lines;
+  for (const wchar_t* name : {L"zelk", L"zelk-plus"}) {
+    for (bool ascii : {false, true}) {
+      for (std::wstring line : {ProfileAliasLine(name, ascii), ProfileFunctionLine(name, ascii)}) {
+        line.resize(line.size() - 2);
+        lines.push_back(line);
+      }
+    }
+  }
+  return lines;
+}
+
+bool ProfileWithoutFunctions(const std::string& existing, unsigned ansiCodePage,
+                             std::string& remaining) {
+  const Mark& mark = MarkOf(existing);
+  const std::vector<std::string> forms = WrittenLineBytes(mark, ansiCodePage);
+  const std::string lineFeed = EncodeUnits(L"\n", mark);
+  const std::string carriageReturn = EncodeUnits(L"\r", mark);
+  const size_t unit = mark.unit;
+  remaining = existing.substr(0, mark.size);
+  bool removed = false;
+  size_t start = mark.size;
+  while (start < existing.size()) {
+    // Line feeds only at whole code units: a byte of one in UTF-16 is half
+    // of some other character.
+    size_t next = existing.size();
+    size_t bodyEnd = next;
+    for (size_t at = start; at + unit <= existing.size(); at += unit) {
+      if (existing.compare(at, unit, lineFeed) == 0) {
+        next = at + unit;
+        bodyEnd = at;
+        if (bodyEnd >= start + unit &&
+            existing.compare(bodyEnd - unit, unit, carriageReturn) == 0) {
+          bodyEnd -= unit;
+        }
+        break;
+      }
+    }
+    const std::string body = existing.substr(start, bodyEnd - start);
+    bool ours = false;
+    for (const std::string& form : forms) ours = ours || body == form;
+    if (ours) {
+      removed = true;
+    } else {
+      remaining.append(existing, start, next - start);
+    }
+    start = next;
+  }
+  // Nothing but a byte-order mark left: the empty file PowerShell reads the same.
+  if (removed && remaining.size() == mark.size) remaining.clear();
+  return removed;
+}
+
+RemovalResult RemoveProfileFunctions() {
+  std::wstring path;
+  if (!GetProfilePath(path)) {
+    printf("无法获取文档路径。\n");
+    return RemovalResult::kFailed;
+  }
+  return RemoveFunctionsFromProfile(path);
+}
+
+RemovalResult RemoveFunctionsFromProfile(const std::wstring& path) {
+  const char kAbsentLine[] = "PowerShell profile 中没有 zelk 函数。\n";
+  DWORD error = ERROR_SUCCESS;
+  // The installation's handle: no other run writes while this one reads.
+  HANDLE file = OpenForAppend(path, OPEN_EXISTING, error);
+  std::string existing;
+  std::string remaining;
+  if (file == INVALID_HANDLE_VALUE) {
+    if (IsMissing(error)) {
+      printf("没有 PowerShell profile，无需移除。\n");
+      return RemovalResult::kAbsent;
+    }
+    // What a read alone tells, as nothing can be written.
+    DWORD readError = ERROR_SUCCESS;
+    if (ReadWholeFile(path, existing, readError) != ReadResult::kRead) {
+      printf("无法读取 PowerShell profile (错误 %lu)。\n", readError);
+      return RemovalResult::kFailed;
+    }
+    if (!ProfileWithoutFunctions(existing, GetACP(), remaining)) {
+      printf("%s", kAbsentLine);
+      return RemovalResult::kAbsent;
+    }
+    printf("%s", ProfileWriteFailure(true, error, ThisProgramPath()).c_str());
+    return RemovalResult::kFailed;
+  }
+  if (!ReadToEnd(file, existing)) {
+    error = GetLastError();
+    CloseHandle(file);
+    printf("无法读取 PowerShell profile (错误 %lu)。\n", error);
+    return RemovalResult::kFailed;
+  }
+  if (!ProfileWithoutFunctions(existing, GetACP(), remaining)) {
+    CloseHandle(file);
+    printf("%s", kAbsentLine);
+    return RemovalResult::kAbsent;
+  }
+  std::wstring temp;
+  bool written = WriteTemporaryBeside(path, remaining, temp);
+  if (!written) error = GetLastError();
+  // Windows renames nothing over an open file: the handle goes only once the
+  // new bytes are on disk, which leaves another run a moment at most.
+  CloseHandle(file);
+  if (written && !ReplaceWithTemporary(temp, path)) {
+    error = GetLastError();
+    written = false;
+  }
+  if (!written) {
+    printf("%s", ProfileWriteFailure(true, error, ThisProgramPath()).c_str());
+    return RemovalResult::kFailed;
+  }
+  if (remaining.empty()) {
+    printf("已从 PowerShell profile 中移除 zelk 函数，profile 中已无其他内容，留为空文件: %s\n",
+           ToUtf8(path).c_str());
+  } else {
+    printf("已从 PowerShell profile 中移除 zelk 函数: %s\n", ToUtf8(path).c_str());
+  }
+  return RemovalResult::kRemoved;
+}
 
 bool GetProfilePath(std::wstring& path) {
   wchar_t documents[MAX_PATH] = {};
@@ -327,11 +537,41 @@ bool DefinesFunction(const std::wstring& text, const std::wstring& name) {
   return false;
 }
 
+bool DefinesAlias(const std::wstring& text, const std::wstring& name) {
+  for (const std::wstring keyword : {L"set-alias", L"new-alias"}) {
+    for (size_t at = 0; at + keyword.size() <= text.size(); ++at) {
+      if (!MatchesAt(text, at, keyword)) continue;
+      if (at > 0 && IsWordChar(text[at - 1])) continue;
+      size_t pos = at + keyword.size();
+      if (pos >= text.size() || !IsBlank(text[pos])) continue;
+      while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      if (MatchesAt(text, pos, L"-name") && pos + 5 < text.size() && IsBlank(text[pos + 5])) {
+        pos += 5;
+        while (pos < text.size() && IsBlank(text[pos])) ++pos;
+      }
+      if (!MatchesAt(text, pos, name)) continue;
+      pos += name.size();
+      if (pos < text.size() && IsWhiteSpace(text[pos])) return true;
+    }
+  }
+  return false;
+}
+
+std::wstring ProfileFunctionLine(const std::wstring& name, bool ascii) {
+  return L"function " + name + L" { & " + ProgramPath(name, ascii) + L" @args }\r\n";
+}
+
+std::wstring ProfileAliasLine(const std::wstring& name, bool ascii) {
+  return L"Set-Alias -Name " + name + L" -Value " + ProgramPath(name, ascii) + L"\r\n";
+}
+
 bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::string& addition) {
   addition.clear();
   const std::wstring text = DecodeProfile(existing, ansiCodePage);
   const Mark& mark = MarkOf(existing);
-  const std::wstring lines = MissingLines(text, false);
+  const std::wstring utf8Text =
+      mark.encoding == Encoding::kAnsi ? Decode(CP_UTF8, existing.data(), existing.size()) : text;
+  const std::wstring lines = MissingLines(text, utf8Text, false);
   if (lines.empty()) return true;
   if (existing.empty()) {
     addition = kUtf8Bom + ToUtf8(lines);
@@ -351,7 +591,7 @@ bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::st
       return true;
     case Encoding::kAnsi:
       if (!EncodeExactly(breakBefore + lines, ansiCodePage, addition)) {
-        addition = ToUtf8(breakBefore + MissingLines(text, true));
+        addition = ToUtf8(breakBefore + MissingLines(text, utf8Text, true));
       }
       return true;
     default:
@@ -372,8 +612,9 @@ ProfileResult AddProfileFunctions(bool scriptsBlocked) {
 ProfileResult AddFunctionsToProfile(const std::wstring& path, bool scriptsBlocked) {
   // Usually there already; any other failure shows when the file is opened.
   if (!scriptsBlocked) CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
-  HANDLE file = OpenForAppend(path, scriptsBlocked ? OPEN_EXISTING : OPEN_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) return ReportUnopened(path, scriptsBlocked);
+  DWORD error = ERROR_SUCCESS;
+  HANDLE file = OpenForAppend(path, scriptsBlocked ? OPEN_EXISTING : OPEN_ALWAYS, error);
+  if (file == INVALID_HANDLE_VALUE) return ReportUnopened(path, scriptsBlocked, error);
   const bool created = !scriptsBlocked && GetLastError() != ERROR_ALREADY_EXISTS;
   std::string existing;
   std::string addition;
@@ -387,8 +628,8 @@ ProfileResult AddFunctionsToProfile(const std::wstring& path, bool scriptsBlocke
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }
-  if (!AppendAndClose(file, path, existing.size(), addition, created)) {
-    printf("无法创建 PowerShell profile。\n");
+  if (!AppendAndClose(file, path, existing.size(), addition, created, error)) {
+    printf("%s", ProfileWriteFailure(!created, error, ThisProgramPath()).c_str());
     return ProfileResult::kNotWritten;
   }
   printf("已创建 PowerShell profile: %s\n", ToUtf8(path).c_str());

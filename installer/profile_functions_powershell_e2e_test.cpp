@@ -1,10 +1,17 @@
-// The profile lines that zelk-path writes, run by PowerShell: the script
-// beside this file checks that the functions start the installed programs.
+// The profile lines that zelk-path writes, run by PowerShell: the scripts
+// beside this file check that zelk and zelk-plus start the installed
+// programs, and hand them the arguments as a direct call would, in a new
+// profile and in one that earlier installs left with their functions.
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "base_dir.h"
 #include "data_source.h"
 #include "e2e_support.h"
+#include "expected_install_lines.h"
 #include "manager_paths.h"
 #include "powershell_script.h"
 #include "program_map.h"
@@ -12,6 +19,8 @@
 #include "unix_command.h"
 #include "utf8.h"
 #include "zelk_path_test_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,6 +41,24 @@ TEST_F(ProfileFunctionsTest, RunTheInstalledPrograms) {
       RunPowerShellScript(ZELK_SOURCE_DIR "/installer/profile_functions_powershell_e2e_test.ps1",
                           {"-Profile", UnixPathOf(ProfileFile()), "-MyApp", ToUtf8(kMyApp)}),
       0);
+}
+
+TEST_F(ProfileFunctionsTest, PassArgumentsAsADirectCallDoes) {
+  const std::wstring fresh = std::wstring(kWorkDir) + L"\\new-profile.ps1";
+  const std::wstring upgraded = std::wstring(kWorkDir) + L"\\upgraded-profile.ps1";
+  std::string output;
+  ASSERT_EQ(Run(L"", output), 0) << output;
+  ASSERT_TRUE(CopyFileW(ProfileFile().c_str(), fresh.c_str(), FALSE));
+  ResetUserState();
+  fs::create_directories(fs::path(ProfileFolder()));
+  WriteFileBytes(ProfileFile(), kUtf8Bom + kOldZelkUtf8 + kOldPlusUtf8);
+  ASSERT_EQ(Run(L"", output), 0) << output;
+  ASSERT_TRUE(CopyFileW(ProfileFile().c_str(), upgraded.c_str(), FALSE));
+
+  EXPECT_EQ(RunPowerShellScript(
+                ZELK_SOURCE_DIR "/installer/profile_arguments_powershell_e2e_test.ps1",
+                {"-NewProfile", UnixPathOf(fresh), "-UpgradedProfile", UnixPathOf(upgraded)}),
+            0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-# The profile written by zelk-path, read by PowerShell: its functions start
+# The profile written by zelk-path, read by PowerShell: its commands start
 # the installed programs with their arguments, and the Chinese text of names,
 # paths and arguments arrives whole with a UTF-8 console encoding.
 param([string]$Build, [string]$BaseDir, [string]$Profile, [string]$MyApp)
@@ -23,6 +23,10 @@ Assert-ZelkSame ($report | Select-Object -Skip 1) @("[$MyApp]", '[a]', '[b]', '[
     'zelk myapp a b 工具 starts myapp with those arguments'
 
 Assert-ZelkSame @(zelk --path 编辑) @('D:\工具\编辑器.exe') 'zelk --path 编辑'
+# PowerShell on Linux writes the parent with a slash.
+Assert-ZelkSame @(zelk --path 编辑 | Split-Path) @('D:/工具') 'zelk --path 编辑 | Split-Path'
+Assert-ZelkSame (Get-Command zelk).ResolvedCommand.Path (Get-ZelkStandInPath 'zelk.exe') `
+    'Get-Command zelk resolves to zelk.exe in the base directory'
 
 $managed = @(zelk-plus --list)
 Assert-ZelkSame $LASTEXITCODE 0 'zelk-plus --list: exit code'

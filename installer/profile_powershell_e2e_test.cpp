@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base_dir.h"
 #include "e2e_support.h"
 #include "expected_install_lines.h"
 #include "powershell_test_support.h"
@@ -68,6 +69,62 @@ TEST_F(ProfileInPowerShellTest, EveryStartingStateAsPowerShellRunsIt) {
   }
 }
 
+// The report's definition lines, those of zelk's own commands only with
+// `withOurs`; no errors, whose messages run over several lines.
+std::string Definitions(const std::string& report, bool withOurs) {
+  const std::string base = "[" + ToUtf8(kBaseDir) + "\\";
+  std::string kept;
+  size_t start = 0;
+  while (start < report.size()) {
+    const size_t end = report.find('\n', start);
+    const std::string line = report.substr(start, end - start + 1);
+    start = end + 1;
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos || line.compare(0, 6, "error:") == 0) continue;
+    const std::string name = line.substr(0, blank);
+    bool definition = false;
+    for (const char* verb : {" runs ", " calls ", " is "}) {
+      definition = definition || line.compare(blank, std::string(verb).size(), verb) == 0;
+    }
+    const bool ours = (name == "zelk" || name == "zelk-plus") &&
+                      (line.compare(blank, 6 + base.size(), " runs " + base) == 0 ||
+                       line.compare(blank, 7 + base.size(), " calls " + base) == 0);
+    if (definition && (withOurs || !ours)) kept += line;
+  }
+  return kept;
+}
+
+// PowerShell runs each uninstalled profile without error and finds there
+// exactly what the user had defined before the installation.
+TEST_F(ProfileInPowerShellTest, EveryStartingStateUninstalledAsPowerShellRunsIt) {
+  ASSERT_EQ(GetACP(), 1252u) << "the starting states are those of code page 1252";
+  const std::vector<ProfileStartingState> states = ProfileStartingStates();
+  const std::wstring folder = ProfilesFolder();
+  std::vector<std::wstring> files;
+  for (const ProfileStartingState& state : states) {
+    std::string output;
+    RunFrom(state, output);
+    EXPECT_EQ(Run(L" --uninstall", output), 0) << state.state;
+    const std::wstring stem = folder + L"\\" + std::to_wstring(files.size() / 2);
+    files.push_back(stem + L".before.ps1");
+    WriteFileBytes(files.back(), state.before);
+    files.push_back(stem + L".after.ps1");
+    ASSERT_TRUE(CopyFileW(ProfileFile().c_str(), files.back().c_str(), FALSE)) << state.state;
+  }
+  ReadWithPowerShell(files, "");
+  for (size_t i = 0; i < states.size(); ++i) {
+    const std::string before = ReadFileBytes(files[2 * i] + L".report");
+    const std::string after = ReadFileBytes(files[2 * i + 1] + L".report");
+    // A file of the user's that neither run could change keeps its own errors.
+    if (ReadFileBytes(files[2 * i]) != ReadFileBytes(files[2 * i + 1])) {
+      EXPECT_EQ(after.find("error:"), std::string::npos) << states[i].state << "\n" << after;
+    }
+    EXPECT_EQ(Definitions(after, false), Definitions(before, false)) << states[i].state;
+    EXPECT_EQ(Definitions(after, true), Definitions(after, false))
+        << states[i].state << ": nothing of zelk's is left";
+  }
+}
+
 std::string InCodePage(const std::wstring& text, unsigned codePage) {
   const int length = static_cast<int>(text.size());
   const int size =
@@ -101,7 +158,7 @@ TEST_F(ProfileInPowerShellTest, BomLessLinesReadInEachCodePage) {
   std::vector<Written> written;
   for (const System& system : systems) {
     for (const std::wstring& before :
-         {std::wstring(L"Set-Alias ll ls"), std::wstring(system.own) + L"\r\n",
+         {std::wstring(L"Set-Location ~"), std::wstring(system.own) + L"\r\n",
           std::wstring(system.own), std::wstring(kZelkAscii.begin(), kZelkAscii.end())}) {
       const std::string existing = InCodePage(before, system.codePage);
       std::string addition;
@@ -120,7 +177,7 @@ TEST_F(ProfileInPowerShellTest, BomLessLinesReadInEachCodePage) {
   for (unsigned page : all) pages += "," + std::to_string(page);
   ReadWithPowerShell(files, pages);
   const std::string ours =
-      ReportOf({RunsFromBase("zelk", "zelk.exe"), RunsFromBase("zelk-plus", "zelk-plus.exe")});
+      ReportOf({CallsFromBase("zelk", "zelk.exe"), CallsFromBase("zelk-plus", "zelk-plus.exe")});
   for (const Written& w : written) {
     for (unsigned page : w.readableIn) {
       EXPECT_EQ(ReadFileBytes(w.file + L"." + std::to_wstring(page) + L".report"), ours)

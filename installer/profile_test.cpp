@@ -73,6 +73,32 @@ TEST(ProfileAdditionTest, PerStartingState) {
        ""},
       {"both in UTF-16 LE", kUtf16LeBom + Utf16Le(kZelkWide + kPlusWide), kWestern, ""},
       {"both in UTF-16 BE", kUtf16BeBom + Utf16Be(kZelkWide + kPlusWide), kChinese, ""},
+      // The function lines of earlier installs get the aliases, which outrank them.
+      {"old functions, UTF-8 BOM", kUtf8Bom + kOldZelkUtf8 + kOldPlusUtf8, kWestern,
+       kZelkUtf8 + kPlusUtf8},
+      {"old functions, ASCII form", kOldZelkAscii + kOldPlusAscii, kWestern,
+       kZelkAscii + kPlusAscii},
+      {"old functions, ASCII form, Chinese system", kOldZelkAscii + kOldPlusAscii, kChinese,
+       kZelkGbk + kPlusGbk},
+      {"old zelk, GBK", kOldZelkGbk, kChinese, kZelkGbk + kPlusGbk},
+      {"old functions, BOM-less UTF-8, western system", "# mine\n" + kOldZelkUtf8 + kOldPlusUtf8,
+       kWestern, kZelkAscii + kPlusAscii},
+      {"old functions, line feeds only",
+       "function zelk { & \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" "
+       "@args }\n",
+       65001, kZelkUtf8 + kPlusUtf8},
+      {"old functions in UTF-16 LE", kUtf16LeBom + Utf16Le(kOldZelkWide + kOldPlusWide), kWestern,
+       Utf16Le(kZelkWide + kPlusWide)},
+      {"old functions and the aliases", kOldZelkAscii + kOldPlusAscii + kZelkAscii + kPlusAscii,
+       kWestern, ""},
+      {"old zelk, the user's zelk-plus", kOldZelkAscii + "function zelk-plus { }\r\n", kWestern,
+       kZelkAscii},
+      {"aliases of the user's own",
+       "Set-Alias zelk C:\\x\\zelk.exe\r\nnew-alias\t-NAME  ZELK-PLUS y\n", kWestern, ""},
+      {"aliases of other names",
+       "Set-Alias zelkfoo x\r\nSet-Alias -Name zelk-plusx y\r\n"
+       "Set-Alias -Value zelk -Name ll\r\nmySet-Alias zelk x\r\n",
+       kWestern, kZelkAscii + kPlusAscii},
   };
   for (const Case& c : cases) {
     std::string addition = "stale";
@@ -88,6 +114,67 @@ TEST(ProfileAdditionTest, PieceOfACharacterNoWhiteSpaceCompletes) {
         kUtf32BeBom + Utf32Be(L"ls") + std::string("\0\0x", 3)}) {
     std::string addition;
     EXPECT_FALSE(ProfileAddition(existing, kWestern, addition)) << existing.size();
+  }
+}
+
+// The line without its CR LF.
+std::string Bare(const std::string& line) { return line.substr(0, line.size() - 2); }
+
+TEST(ProfileWithoutFunctionsTest, TakesOutExactlyZelksLines) {
+  const std::string both = kZelkUtf8 + kPlusUtf8;
+  const std::string edited = Bare(kZelkUtf8) + " # mine\r\n";
+  const std::string lowerCase = "s" + kZelkUtf8.substr(1);
+  const std::wstring lines = kZelkWide + kPlusWide;
+  struct Case {
+    const char* state;
+    std::string existing;
+    unsigned codePage;
+    std::string remaining;  // "-" when nothing is zelk's
+  };
+  const Case cases[] = {
+      {"new profile", kUtf8Bom + both, kWestern, ""},
+      {"UTF-8 after the user's lines", kUtf8Bom + "# 中文\r\n" + both, kWestern,
+       kUtf8Bom + "# 中文\r\n"},
+      {"ASCII lines without mark", "Set-Alias ll ls\r\n" + kZelkAscii + kPlusAscii, kWestern,
+       "Set-Alias ll ls\r\n"},
+      {"code page lines", "# \xD6\xD0\r\n" + kZelkGbk + kPlusGbk, kChinese, "# \xD6\xD0\r\n"},
+      {"UTF-8 lines without mark", "# mine\r\n" + both, kWestern, "# mine\r\n"},
+      {"line feeds", "# a\n" + Bare(kZelkUtf8) + "\n# b\n" + Bare(kPlusUtf8) + "\n", kWestern,
+       "# a\n# b\n"},
+      {"no line end at the end", "# a\r\n" + Bare(kZelkAscii), kWestern, "# a\r\n"},
+      {"moved and doubled", kZelkUtf8 + "# a\r\n" + kPlusUtf8 + kZelkUtf8 + "# b", kWestern,
+       "# a\r\n# b"},
+      {"edited by hand", "# a\r\n" + edited + lowerCase + kPlusUtf8, kWestern,
+       "# a\r\n" + edited + lowerCase},
+      {"UTF-16 LE", kUtf16LeBom + Utf16Le(L"# 中文\r\n" + lines), kWestern,
+       kUtf16LeBom + Utf16Le(L"# 中文\r\n")},
+      {"UTF-16 BE", kUtf16BeBom + Utf16Be(L"# 中文\r\n" + lines + L"# b"), kWestern,
+       kUtf16BeBom + Utf16Be(L"# 中文\r\n# b")},
+      {"UTF-16 LE, line completed by the installation",
+       kUtf16LeBom + Utf16Le(L"# 中文\r") + "\n" + '\0' + Utf16Le(lines), kWestern,
+       kUtf16LeBom + Utf16Le(L"# 中文\r\n")},
+      {"UTF-32 LE", kUtf32LeBom + Utf32Le(lines + L"# b\r\n"), kWestern,
+       kUtf32LeBom + Utf32Le(L"# b\r\n")},
+      {"UTF-32 BE only zelk's", kUtf32BeBom + Utf32Be(lines), kWestern, ""},
+      {"earlier functions and the aliases", kUtf8Bom + kOldZelkUtf8 + kOldPlusUtf8 + both, kWestern,
+       ""},
+      {"earlier ASCII functions between the user's lines",
+       "# a\r\n" + kOldZelkAscii + "# b\r\n" + kOldPlusAscii + kZelkAscii + kPlusAscii, kWestern,
+       "# a\r\n# b\r\n"},
+      {"earlier function in the code page", kOldZelkGbk + "# \xD6\xD0\r\n", kChinese,
+       "# \xD6\xD0\r\n"},
+      {"none of zelk's", "function zelkfoo { }\r\nSet-Alias zelk foo.exe\r\n", kWestern, "-"},
+      {"UTF-8 bytes in UTF-16 are not its lines", kUtf16LeBom + Utf16Le(L"# a\r\n") + both,
+       kWestern, "-"},
+      {"empty", "", kWestern, "-"},
+  };
+  for (const Case& c : cases) {
+    std::string remaining;
+    const bool removed = ProfileWithoutFunctions(c.existing, c.codePage, remaining);
+    EXPECT_EQ(removed, c.remaining != "-") << c.state;
+    if (removed) {
+      EXPECT_EQ(remaining, c.remaining) << c.state;
+    }
   }
 }
 

@@ -15,10 +15,11 @@ const int kStoreAttempts = 5;
 
 enum class ReadResult { kFound, kMissing, kUnreadable };
 
-// The value exactly as stored: no expansion, whatever its length.
-ReadResult ReadStoredPath(HKEY key, std::wstring& value, DWORD& type) {
+// The value exactly as stored: no expansion, whatever its length. `status`
+// receives the registry's answer.
+ReadResult ReadStoredPath(HKEY key, std::wstring& value, DWORD& type, LONG& status) {
   DWORD size = 0;
-  LONG status = RegQueryValueExW(key, L"Path", nullptr, &type, nullptr, &size);
+  status = RegQueryValueExW(key, L"Path", nullptr, &type, nullptr, &size);
   if (status == ERROR_FILE_NOT_FOUND) return ReadResult::kMissing;
   std::vector<BYTE> data;
   // Another program may lengthen the value between the size query and the read.
@@ -33,14 +34,40 @@ ReadResult ReadStoredPath(HKEY key, std::wstring& value, DWORD& type) {
     if (status == ERROR_MORE_DATA) size = got;
   }
   if (status == ERROR_FILE_NOT_FOUND) return ReadResult::kMissing;
-  if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) {
+  if (status != ERROR_SUCCESS) return ReadResult::kUnreadable;
+  if (type != REG_SZ && type != REG_EXPAND_SZ) {
+    status = ERROR_INVALID_DATA;
     return ReadResult::kUnreadable;
   }
+  status = ERROR_SUCCESS;
   value.assign(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
   while (!value.empty() && value.back() == L'\0') value.pop_back();
-  // Windows stops at the first NUL: what follows it cannot be kept by extending.
-  if (value.find(L'\0') != std::wstring::npos) return ReadResult::kUnreadable;
+  // Windows stops at the first NUL: what follows it cannot be kept by a write.
+  if (value.find(L'\0') != std::wstring::npos) {
+    status = ERROR_INVALID_DATA;
+    return ReadResult::kUnreadable;
+  }
   return ReadResult::kFound;
+}
+
+enum class WriteResult { kWritten, kChanged, kFailed };
+
+// `value` written in `type` unless the value no longer reads as `stored`
+// (found or missing as `read` says). The registry has no compare-and-write;
+// this leaves only a moment.
+WriteResult WriteIfUnchanged(HKEY environment, ReadResult read, const std::wstring& stored,
+                             DWORD type, const std::wstring& value, LONG& error) {
+  std::wstring again;
+  DWORD againType = REG_EXPAND_SZ;
+  LONG status = ERROR_SUCCESS;
+  if (ReadStoredPath(environment, again, againType, status) != read ||
+      (read == ReadResult::kFound && (again != stored || againType != type))) {
+    return WriteResult::kChanged;
+  }
+  const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+  error = RegSetValueExW(environment, L"Path", 0, type,
+                         reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+  return error == ERROR_SUCCESS ? WriteResult::kWritten : WriteResult::kFailed;
 }
 
 // Windows reads at most 32,767 characters, the terminating NUL among them.
@@ -83,7 +110,8 @@ StoreResult StoreExtendedPath(HKEY environment, const std::wstring& directory,
   for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
     std::wstring stored;
     DWORD type = REG_EXPAND_SZ;
-    const ReadResult read = ReadStoredPath(environment, stored, type);
+    LONG status = ERROR_SUCCESS;
+    const ReadResult read = ReadStoredPath(environment, stored, type, status);
     if (read == ReadResult::kUnreadable) return StoreResult::kUnreadable;
     if (read == ReadResult::kMissing) {
       stored.clear();
@@ -96,21 +124,45 @@ StoreResult StoreExtendedPath(HKEY environment, const std::wstring& directory,
     const std::wstring value = ExtendedPathValue(stored, directory, expands);
     if (value != stored && !FitsEnvironmentVariable(value.size())) return StoreResult::kTooLong;
     if (beforeWrite) beforeWrite(environment);
-    // The registry has no compare-and-write; this leaves only a moment.
-    std::wstring again;
-    DWORD againType = REG_EXPAND_SZ;
-    if (ReadStoredPath(environment, again, againType) != read ||
-        (read == ReadResult::kFound && (again != stored || againType != type))) {
-      continue;
-    }
-    const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    if (RegSetValueExW(environment, L"Path", 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
-                       bytes) != ERROR_SUCCESS) {
-      return StoreResult::kNotWritten;
-    }
-    return StoreResult::kWritten;
+    const WriteResult written = WriteIfUnchanged(environment, read, stored, type, value, status);
+    if (written == WriteResult::kChanged) continue;
+    return written == WriteResult::kWritten ? StoreResult::kWritten : StoreResult::kNotWritten;
   }
   return StoreResult::kChanging;
+}
+
+std::wstring ReducedPathValue(const std::wstring& stored, const std::wstring& directory,
+                              bool expands) {
+  std::wstring value;
+  bool first = true;
+  for (const std::wstring& segment : PathSegments(stored)) {
+    // A segment is one entry at most, so the list rule judges it alone.
+    if (PathListHas(segment, directory, expands)) continue;
+    if (!first) value += L';';
+    value += segment;
+    first = false;
+  }
+  return value;
+}
+
+ReduceResult StoreReducedPath(HKEY environment, const std::wstring& directory, LONG& error,
+                              void (*beforeWrite)(HKEY)) {
+  for (int attempt = 0; attempt < kStoreAttempts; ++attempt) {
+    std::wstring stored;
+    DWORD type = REG_EXPAND_SZ;
+    const ReadResult read = ReadStoredPath(environment, stored, type, error);
+    if (read == ReadResult::kMissing) return ReduceResult::kAbsent;
+    if (read == ReadResult::kUnreadable) {
+      return error == ERROR_INVALID_DATA ? ReduceResult::kNotString : ReduceResult::kUnreadable;
+    }
+    const std::wstring value = ReducedPathValue(stored, directory, type == REG_EXPAND_SZ);
+    if (value == stored) return ReduceResult::kAbsent;
+    if (beforeWrite) beforeWrite(environment);
+    const WriteResult written = WriteIfUnchanged(environment, read, stored, type, value, error);
+    if (written == WriteResult::kChanged) continue;
+    return written == WriteResult::kWritten ? ReduceResult::kWritten : ReduceResult::kNotWritten;
+  }
+  return ReduceResult::kChanging;
 }
 
 PathResult AddToUserPath(const std::wstring& directory) {
@@ -150,4 +202,43 @@ PathResult AddToUserPath(const std::wstring& directory) {
   }
   printf("写入注册表失败。\n");
   return PathResult::kFailed;
+}
+
+RemovalResult RemoveFromUserPath(const std::wstring& directory) {
+  const std::string shown = ToUtf8(directory);
+  HKEY key = nullptr;
+  LONG error =
+      RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+  if (error == ERROR_FILE_NOT_FOUND) {
+    printf("用户 PATH 中没有 zelk: %s\n", shown.c_str());
+    return RemovalResult::kAbsent;
+  }
+  if (error != ERROR_SUCCESS) {
+    printf("无法打开注册表 (错误 %ld)，用户 PATH 未作更改。\n", error);
+    return RemovalResult::kFailed;
+  }
+  const ReduceResult reduced = StoreReducedPath(key, directory, error);
+  RegCloseKey(key);
+  switch (reduced) {
+    case ReduceResult::kWritten:
+      BroadcastEnvironmentChange();
+      printf("已从用户 PATH 中移除 zelk: %s\n", shown.c_str());
+      return RemovalResult::kRemoved;
+    case ReduceResult::kAbsent:
+      printf("用户 PATH 中没有 zelk: %s\n", shown.c_str());
+      return RemovalResult::kAbsent;
+    case ReduceResult::kUnreadable:
+      printf("无法读取用户 PATH (错误 %ld)，未作更改。\n", error);
+      break;
+    case ReduceResult::kNotString:
+      printf("用户 PATH 不是一个字符串值，未作更改。\n");
+      break;
+    case ReduceResult::kChanging:
+      printf("用户 PATH 一直在被其他程序修改，未作更改。\n");
+      break;
+    case ReduceResult::kNotWritten:
+      printf("写入注册表失败 (错误 %ld)，用户 PATH 未作更改。\n", error);
+      break;
+  }
+  return RemovalResult::kFailed;
 }

@@ -1,12 +1,15 @@
-// Putting a directory on the user's own Path value under HKCU\Environment and
-// telling running programs that the environment changed. The stored value is
-// read raw, keeps its type and its %NAME% references, and is only ever
-// extended; a value that cannot be read as one string is never written.
+// Putting a directory on the user's own Path value under HKCU\Environment, or
+// taking it off again, and telling running programs that the environment
+// changed. The stored value is read raw and keeps its type, its %NAME%
+// references and every other entry as written; a value that cannot be read as
+// one string is never written.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "removal_result.h"
 
 enum class PathResult {
   kAdded,      // the value was written
@@ -46,3 +49,28 @@ std::wstring ExtendedPathValue(const std::wstring& stored, const std::wstring& d
 // The first %NAME% in `directory` whose variable is set ("" when none): in a
 // REG_EXPAND_SZ value Windows would put the variable's value in its place.
 std::wstring DefinedReference(const std::wstring& directory);
+
+// Prints one line: every entry of the stored value that names `directory`
+// taken out, by the rule that decides whether the installation adds it.
+RemovalResult RemoveFromUserPath(const std::wstring& directory);
+
+enum class ReduceResult {
+  kWritten,
+  kAbsent,      // no value, or no entry names the directory
+  kUnreadable,  // the registry refused the read: `error`
+  kNotString,   // not one string
+  kChanging,    // another program kept changing it; nothing written
+  kNotWritten,  // the write failed: `error`
+};
+
+// The Path value under the open key `environment` without its entries that
+// name `directory`, read again right before the write as StoreExtendedPath
+// does; `beforeWrite` as there.
+ReduceResult StoreReducedPath(HKEY environment, const std::wstring& directory, LONG& error,
+                              void (*beforeWrite)(HKEY) = nullptr);
+
+// `stored` without its entries that name `directory` (`expands` as for
+// PathListHas), each taken with one `;` beside it; everything else stays as
+// written, empty entries too.
+std::wstring ReducedPathValue(const std::wstring& stored, const std::wstring& directory,
+                              bool expands);

@@ -40,6 +40,36 @@ TEST(ExtendedPathValueTest, AppendsOnceAfterOneSeparator) {
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
 }
 
+TEST(ReducedPathValueTest, TakesOutEveryEntryNamingTheDirectoryAndNothingElse) {
+  struct Case {
+    const wchar_t* stored;
+    bool expands;
+    const wchar_t* expected;
+  };
+  SetEnvironmentVariableW(L"ZELK_TEST_DIR", L"D:\\x");
+  const Case cases[] = {
+      {L"D:\\x", true, L""},
+      {L"C:\\a;D:\\x", true, L"C:\\a"},
+      {L"D:\\x;C:\\a", true, L"C:\\a"},
+      {L"C:\\a;D:\\x;C:\\b", true, L"C:\\a;C:\\b"},
+      {L"D:\\x;C:\\a;D:\\x", true, L"C:\\a"},
+      {L"C:\\a;d:\\X\\;C:\\B", true, L"C:\\a;C:\\B"},
+      {L"C:\\a;\"D:\\x\";C:\\b", true, L"C:\\a;C:\\b"},
+      {L";C:\\a;;D:\\x;", true, L";C:\\a;;"},
+      {L"%ZELK_TEST_DIR%;%USERPROFILE%\\bin", true, L"%USERPROFILE%\\bin"},
+      // Windows takes a REG_SZ value as it stands, so this names no folder.
+      {L"%ZELK_TEST_DIR%;D:\\x", false, L"%ZELK_TEST_DIR%"},
+      {L"D:\\x-old;D:\\x\\bin;C:\\a", true, L"D:\\x-old;D:\\x\\bin;C:\\a"},
+      {L"C:\\a;\"C:\\b;c\";D:\\x", true, L"C:\\a;\"C:\\b;c\""},
+      {L"", true, L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ToUtf8(ReducedPathValue(c.stored, L"D:\\x", c.expands)), ToUtf8(c.expected))
+        << ToUtf8(c.stored) << (c.expands ? " expanded" : " as it stands");
+  }
+  SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
+}
+
 TEST(DefinedReferenceTest, FirstReferenceToASetVariable) {
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", L"C:\\windows");
   struct Case {
@@ -121,6 +151,40 @@ TEST(StoreExtendedPathTest, ChangeMadeBeforeTheWriteIsKept) {
     g_otherTurns = 0;
     std::wstring reference;
     const StoreResult result = StoreExtendedPath(key, L"D:\\x", reference, OtherProgramWrites);
+    EXPECT_EQ(static_cast<int>(result), static_cast<int>(c.result)) << c.why;
+    EXPECT_EQ(ToUtf8(GetPath(key)), ToUtf8(c.after)) << c.why;
+    EXPECT_LE(g_otherTurns, 5u) << c.why << ": the tries are bounded";
+    RegCloseKey(key);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kScratchKey);
+  }
+}
+
+TEST(StoreReducedPathTest, ChangeMadeBeforeTheWriteIsKept) {
+  struct Case {
+    const char* why;
+    std::vector<std::wstring> otherWrites;
+    ReduceResult result;
+    const wchar_t* after;
+  };
+  const std::vector<std::wstring> everyTime = {L"C:\\b;D:\\x", L"C:\\c;D:\\x", L"C:\\b;D:\\x",
+                                               L"C:\\c;D:\\x", L"C:\\b;D:\\x"};
+  const Case cases[] = {
+      {"nobody else", {}, ReduceResult::kWritten, L"C:\\a"},
+      {"entry added", {L"C:\\a;D:\\x;C:\\b"}, ReduceResult::kWritten, L"C:\\a;C:\\b"},
+      {"directory taken out by the other", {L"C:\\a"}, ReduceResult::kAbsent, L"C:\\a"},
+      {"value deleted", {L""}, ReduceResult::kAbsent, L"(none)"},
+      {"changed at every write", everyTime, ReduceResult::kChanging, L"C:\\b;D:\\x"},
+  };
+  for (const Case& c : cases) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratchKey, 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    SetPath(key, L"C:\\a;D:\\x");
+    g_otherWrites = c.otherWrites;
+    g_otherTurns = 0;
+    LONG error = ERROR_SUCCESS;
+    const ReduceResult result = StoreReducedPath(key, L"D:\\x", error, OtherProgramWrites);
     EXPECT_EQ(static_cast<int>(result), static_cast<int>(c.result)) << c.why;
     EXPECT_EQ(ToUtf8(GetPath(key)), ToUtf8(c.after)) << c.why;
     EXPECT_LE(g_otherTurns, 5u) << c.why << ": the tries are bounded";

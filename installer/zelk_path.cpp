@@ -1,5 +1,6 @@
-// zelk-path: puts a directory on the user's Path and the zelk functions into
-// the PowerShell profile, or reports whether both are in place.
+// zelk-path: puts a directory on the user's Path and the zelk commands into
+// the PowerShell profile, reports whether both are in place, or takes them
+// out again.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "install_flow.h"
 #include "path_membership.h"
 #include "profile.h"
+#include "uninstall_flow.h"
 #include "utf8.h"
 
 namespace {
@@ -21,7 +23,8 @@ int PrintUsage() {
   printf("用法:\n");
   printf("  zelk-path              添加默认目录到 PATH\n");
   printf("  zelk-path <目录>       添加指定目录到 PATH\n");
-  printf("  zelk-path --check      检查当前 PATH 状态\n\n");
+  printf("  zelk-path --check      检查当前 PATH 状态\n");
+  printf("  zelk-path --uninstall  从 PATH 和 profile 中移除 zelk\n\n");
   printf("默认目录: %s\n", ToUtf8(kBaseDir).c_str());
   return 0;
 }
@@ -44,6 +47,7 @@ int Dispatch(int argc, wchar_t** argv) {
   const wchar_t* first = argv[1];
   if (wcscmp(first, L"--help") == 0 || wcscmp(first, L"-h") == 0) return PrintUsage();
   if (wcscmp(first, L"--check") == 0) return RunStatusReport();
+  if (wcscmp(first, L"--uninstall") == 0) return RunUninstallation();
   return RunInstallation(first);
 }
 

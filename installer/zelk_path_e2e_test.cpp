@@ -31,7 +31,8 @@ const std::string kUsage =
     "用法:\n"
     "  zelk-path              添加默认目录到 PATH\n"
     "  zelk-path <目录>       添加指定目录到 PATH\n"
-    "  zelk-path --check      检查当前 PATH 状态\n\n"
+    "  zelk-path --check      检查当前 PATH 状态\n"
+    "  zelk-path --uninstall  从 PATH 和 profile 中移除 zelk\n\n"
     "默认目录: D:\\desktop\\系统工具\\tovrik\n";
 
 std::string NotADirectory(const std::string& shown) {
@@ -58,7 +59,7 @@ TEST_F(ZelkPathTest, OtherSpellingsAndEmptyArgumentAreDirectories) {
   const std::string work = ToUtf8(kWorkDir);
   for (const Case& c : {Case{L" --HELP", work + "\\--HELP"}, Case{L" -H", work + "\\-H"},
                         Case{L" -help", work + "\\-help"}, Case{L" --CHECK", work + "\\--CHECK"},
-                        Case{L" \"\"", ""}}) {
+                        Case{L" --UNINSTALL", work + "\\--UNINSTALL"}, Case{L" \"\"", ""}}) {
     std::string output;
     EXPECT_EQ(Run(c.arguments, output), 1) << ToUtf8(c.arguments);
     EXPECT_EQ(output, NotADirectory(c.shown)) << ToUtf8(c.arguments);
@@ -332,37 +333,54 @@ TEST_F(ZelkPathTest, TwoRunsAtOnceAddTheFunctionsOnce) {
   EXPECT_EQ(ReadFileBytes(ProfileFile()), before + kZelkAscii + kPlusAscii);
 }
 
-// zelk-path run with files unable to grow past `blocks` of 512 bytes, as on a
-// full disk; returns the exit code.
-int RunWithFileLimit(int blocks, std::string& output) {
-  const std::string program = UnixPathOf(std::wstring(kBaseDir) + L"\\zelk-path.exe");
-  wchar_t temp[MAX_PATH];
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring outPath = std::wstring(temp) + L"zelk-path-limited.txt";
-  WriteFileBytes(outPath, "");
-  const int code = RunUnixCommand(
-      {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f \"$2\"; exec wine \"$0\" </dev/null >\"$1\" 2>&1",
-       program, UnixPathOf(outPath), std::to_string(blocks)},
-      kWorkDir);
-  output = ReadFileBytes(outPath);
-  DeleteFileW(outPath.c_str());
-  return code;
+TEST_F(ZelkPathTest, RefusedProfileWriteNamesTheErrorAndHowToAllowIt) {
+  if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
+  const std::string mine = "Set-Alias ll ls\r\n";
+  struct Case {
+    const char* why;
+    bool exists;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"profile there", true, "无法写入 PowerShell profile (错误 5)。\n"},
+      {"no profile yet", false, "无法创建 PowerShell profile (错误 5)。\n"},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
+    SetInheritedPath(onPath.c_str());
+    fs::create_directories(fs::path(ProfileFolder()));
+    if (c.exists) WriteFileBytes(ProfileFile(), mine);
+    const Immutable guarded(c.exists ? ProfileFile() : ProfileFolder());
+    ASSERT_TRUE(guarded.IsSet()) << c.why;
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.why;
+    EXPECT_EQ(output, InstallOutput(kBaseOnPath, c.line + AllowThroughControlledFolderAccess(),
+                                    Closing::kIncomplete))
+        << c.why;
+    EXPECT_EQ(FileExists(ProfileFile()), c.exists) << c.why;
+    if (c.exists) {
+      EXPECT_EQ(ReadFileBytes(ProfileFile()), mine) << c.why;
+    }
+  }
 }
 
 TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
   if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
-  const std::string cannotWrite = "无法创建 PowerShell profile。\n";
   struct Case {
     const char* why;
     std::string before;
     int blocks;
     bool onPath;
     Closing closing;
+    // Windows says 112 for a full disk; Wine turns a write refused at the
+    // limit into 31, and a short write is taken for a full disk.
+    const char* error;
   };
   const Case cases[] = {
-      {"no byte fits", "# " + std::string(596, 'x') + "\r\n", 1, false, Closing::kCompleted},
+      {"no byte fits", "# " + std::string(596, 'x') + "\r\n", 1, false, Closing::kCompleted, "31"},
       {"part of the lines fits", "# " + std::string(396, 'x') + "\r\n", 1, true,
-       Closing::kIncomplete},
+       Closing::kIncomplete, "112"},
   };
   for (const Case& c : cases) {
     ResetUserState();
@@ -371,7 +389,9 @@ TEST_F(ZelkPathTest, ProfileWriteCutShortLeavesTheOldBytes) {
     fs::create_directories(fs::path(ProfileFolder()));
     WriteFileBytes(ProfileFile(), c.before);
     std::string output;
-    EXPECT_EQ(RunWithFileLimit(c.blocks, output), 0) << c.why;
+    EXPECT_EQ(RunWithFileLimit(L"", c.blocks, output), 0) << c.why;
+    const std::string cannotWrite =
+        std::string("无法写入 PowerShell profile (错误 ") + c.error + ")。\n";
     EXPECT_EQ(output, InstallOutput(c.onPath ? kBaseOnPath : kAddedBase, cannotWrite, c.closing))
         << c.why;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.before) << c.why;

@@ -28,14 +28,19 @@ TEST_F(ChineseSystemTest, ProfileLinesFollowTheCodePage) {
     bool exists;
     std::string before;
     std::string after;
+    std::string uninstalled;  // after zelk-path --uninstall
   };
   const Case cases[] = {
-      {"none", false, "", kUtf8Bom + kZelkUtf8 + kPlusUtf8},
-      {"BOM-less Chinese", true, chinese + "\r\n", chinese + "\r\n" + kZelkGbk + kPlusGbk},
-      {"BOM-less Chinese without line feed", true, chinese, chinese + "\r\n" + kZelkGbk + kPlusGbk},
-      {"BOM-less with zelk", true, kZelkGbk, kZelkGbk + kPlusGbk},
+      {"none", false, "", kUtf8Bom + kZelkUtf8 + kPlusUtf8, ""},
+      {"BOM-less Chinese", true, chinese + "\r\n", chinese + "\r\n" + kZelkGbk + kPlusGbk,
+       chinese + "\r\n"},
+      {"BOM-less Chinese without line feed", true, chinese, chinese + "\r\n" + kZelkGbk + kPlusGbk,
+       chinese + "\r\n"},
+      {"BOM-less with zelk", true, kZelkGbk, kZelkGbk + kPlusGbk, ""},
+      {"BOM-less with the earlier zelk function", true, kOldZelkGbk,
+       kOldZelkGbk + kZelkGbk + kPlusGbk, ""},
       {"UTF-8 with BOM", true, kUtf8Bom + "# 中文\r\n",
-       kUtf8Bom + "# 中文\r\n" + kZelkUtf8 + kPlusUtf8},
+       kUtf8Bom + "# 中文\r\n" + kZelkUtf8 + kPlusUtf8, kUtf8Bom + "# 中文\r\n"},
   };
   const std::string onPath = "zelk 已在 PATH 中: " + ToUtf8(kBaseDir) + "\n";
   const std::wstring inherited = std::wstring(kMachinePath) + L";" + kBaseDir;
@@ -50,9 +55,12 @@ TEST_F(ChineseSystemTest, ProfileLinesFollowTheCodePage) {
     EXPECT_EQ(Run(L"", output), 0) << c.state;
     EXPECT_EQ(output, InstallOutput(onPath, CreatedLine(), true)) << c.state;
     EXPECT_EQ(ReadFileBytes(ProfileFile()), c.after) << c.state;
+    EXPECT_EQ(Run(L" --uninstall", output), 0) << c.state;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), c.uninstalled) << c.state;
+    WriteFileBytes(ProfileFile(), c.after);
   }
 
-  // The Chinese profile with both functions is recognised and left alone.
+  // The Chinese profile with both aliases is recognised and left alone.
   std::string output;
   const std::string full = ReadFileBytes(ProfileFile());
   EXPECT_EQ(Run(L"", output), 0);

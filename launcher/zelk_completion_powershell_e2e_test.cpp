@@ -1,6 +1,7 @@
 // zelk's completion script loaded as the README says, after the profile's
-// functions, in PowerShell: the script beside this file checks what
-// TabExpansion2 offers and inserts for the names of this table.
+// lines, in PowerShell's full and constrained language: the script beside
+// this file checks what TabExpansion2 offers and inserts for the names of
+// this table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +53,12 @@ ProgramMap CompletionMap() {
            L"\u2014em",
            L"\u2015bar",
            L"x\u2013y",
+           L"~",
+           L"~/x",
+           L"~x",
+           L"a--%b",
+           L"a*",
+           L"a\"b",
        }) {
     map.push_back({name, L"D:\\p\\" + std::to_wstring(map.size()) + L".exe"});
   }
@@ -70,9 +77,25 @@ TEST_F(CompletionTest, OffersAndInsertsTheNames) {
   for (const ProgramEntry& entry : map) names += ToUtf8(entry.name) + "\n";
   WriteFileBytes(kNamesFile, names);
 
-  EXPECT_EQ(RunPowerShellScript(
-                ZELK_SOURCE_DIR "/launcher/zelk_completion_powershell_e2e_test.ps1",
-                {"-Profile", UnixPathOf(ProfileFile()), "-Names", UnixPathOf(kNamesFile)}),
+  for (const char* language : {"FullLanguage", "ConstrainedLanguage"}) {
+    EXPECT_EQ(
+        RunPowerShellScript(ZELK_SOURCE_DIR "/launcher/zelk_completion_powershell_e2e_test.ps1",
+                            {"-Profile", UnixPathOf(ProfileFile()), "-Names",
+                             UnixPathOf(kNamesFile), "-Language", language}),
+        0)
+        << language;
+  }
+}
+
+TEST_F(CompletionTest, AZelkThatCannotGiveTheScriptShowsOneLine) {
+  ASSERT_TRUE(WriteDataSource(kDataSourceFile, {{L"food", L"D:\\p\\food.exe"}}));
+  ASSERT_TRUE(RebuildLauncher()) << "the launcher does not compile";
+  std::string output;
+  ASSERT_EQ(Run(L"", output), 0) << output;
+
+  EXPECT_EQ(RunPowerShellScript(ZELK_SOURCE_DIR
+                                "/launcher/zelk_completion_startup_powershell_e2e_test.ps1",
+                                {"-Profile", UnixPathOf(ProfileFile())}),
             0);
 }
 

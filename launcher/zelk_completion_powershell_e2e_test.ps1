@@ -1,33 +1,35 @@
 # zelk's completion script, loaded by the README's line after the profile's
-# functions: TabExpansion2 offers the registered names, in zelk's order, in
-# the places that take a name and nowhere else; what it inserts reads back
-# as exactly the name, one argument; the console's output encoding is as it
-# was after every completion, also when zelk cannot run.
+# lines, in the language mode given (ConstrainedLanguage is how AppLocker
+# and WDAC machines run a profile): the line says nothing, TabExpansion2
+# offers the registered names, in zelk's order, in the places that take a
+# name and nowhere else; what it inserts reaches zelk as exactly the name,
+# one argument; the console's output encoding is as it was after every
+# completion, also when zelk cannot run. The helpers are defined before the
+# mode is set, so they keep the full language, as PowerShell's own
+# TabExpansion2 does.
 using namespace System.Management.Automation.Language
-param([string]$Build, [string]$BaseDir, [string]$Profile, [string]$Names)
+param([string]$Build, [string]$BaseDir, [string]$Profile, [string]$Names,
+    [string]$Language = 'FullLanguage')
 $ErrorActionPreference = 'Stop'
 . (Join-Path $PSScriptRoot '../testing/powershell_e2e_support.ps1')
 
 Enter-ZelkSandbox $Build $BaseDir
 . $Profile
 $registered = @(Get-Content -LiteralPath $Names -Encoding utf8)
+$full = $Language -eq 'FullLanguage'
 
-$script = zelk --completion powershell | Out-String
-$tokens = $null
-$errors = $null
-$null = [Parser]::ParseInput($script, [ref]$tokens, [ref]$errors)
-Assert-ZelkSame ($errors | ForEach-Object { "$($_.Extent.StartLineNumber): $($_.Message)" }) @() `
-    'the completion script parses'
-zelk --completion powershell | Out-String | Invoke-Expression
+function Get-ZelkScriptErrors {
+    $tokens = $null
+    $errors = $null
+    $null = [Parser]::ParseInput((zelk --completion powershell | Out-String), [ref]$tokens, [ref]$errors)
+    @($errors | ForEach-Object { "$($_.Extent.StartLineNumber): $($_.Message)" })
+}
 
 # Not UTF-8, so that a completion that leaves the encoding changed shows.
-[Text.Encoding]::RegisterProvider([Text.CodePagesEncodingProvider]::Instance)
-[Console]::OutputEncoding = [Text.Encoding]::GetEncoding(936)
-# An empty folder: where zelk offers nothing, PowerShell's own completion of
-# file names finds nothing either.
-$empty = Join-Path $Build 'sandbox/powershell-empty'
-New-Item -ItemType Directory -Force -Path $empty | Out-Null
-Set-Location -LiteralPath $empty
+function Set-ZelkTestEncoding {
+    [Text.Encoding]::RegisterProvider([Text.CodePagesEncodingProvider]::Instance)
+    [Console]::OutputEncoding = [Text.Encoding]::GetEncoding(936)
+}
 
 function Get-ZelkCompletion([string]$Line) {
     $before = [Console]::OutputEncoding.CodePage
@@ -36,30 +38,20 @@ function Get-ZelkCompletion([string]$Line) {
     $result
 }
 
-function Get-ZelkOffered([string]$Line) {
-    @((Get-ZelkCompletion $Line).CompletionMatches | ForEach-Object ListItemText)
+# The lines that inserting each offer makes of `$Line`.
+function Get-ZelkInserted([string]$Line) {
+    $completion = Get-ZelkCompletion $Line
+    foreach ($match in $completion.CompletionMatches) {
+        $Line.Substring(0, $completion.ReplacementIndex) + $match.CompletionText +
+            $Line.Substring($completion.ReplacementIndex + $completion.ReplacementLength)
+    }
 }
 
-$lq = [char]0x2018
-foreach ($line in 'zelk fo', 'zelk.exe fo', 'zelk --wait fo', 'zelk --path fo',
-    'zelk-plus --remove fo', 'zelk-plus -r fo', "zelk 'fo", 'zelk "fo', "zelk ${lq}fo",
-    "zelk-plus -r 'fo") {
-    Assert-ZelkSame (Get-ZelkOffered $line) @('food', 'foobar', 'seafood') "offered for <$line>"
-}
-foreach ($line in 'zelk food fo', 'zelk --wait food fo', 'zelk --path food fo', 'zelk --help fo',
-    'zelk-plus fo', 'zelk-plus --list fo', 'zelk-plus --remove food fo', 'zelk-plus -n fo') {
-    Assert-ZelkSame (Get-ZelkOffered $line) @() "offered for <$line>"
-}
-
-# Each name inserted where PowerShell puts it, and the line parsed back.
-$line = 'zelk '
-$completion = Get-ZelkCompletion $line
-Assert-ZelkSame ($completion.CompletionMatches | ForEach-Object ListItemText) $registered `
-    'every name offered, in table order'
-foreach ($match in $completion.CompletionMatches) {
-    $inserted = $line.Substring(0, $completion.ReplacementIndex) + $match.CompletionText +
-        $line.Substring($completion.ReplacementIndex + $completion.ReplacementLength)
-    $ast = [Parser]::ParseInput($inserted, [ref]$tokens, [ref]$errors)
+# The words after the command in `$Line` as PowerShell's parser reads them.
+function Get-ZelkReadBack([string]$Line) {
+    $tokens = $null
+    $errors = $null
+    $ast = [Parser]::ParseInput($Line, [ref]$tokens, [ref]$errors)
     $command = $ast.Find({ param($node) $node -is [CommandAst] }, $true)
     $read = @($errors | ForEach-Object { "error: $($_.Message)" })
     if ($command) {
@@ -67,15 +59,88 @@ foreach ($match in $completion.CompletionMatches) {
                 if ($_ -is [StringConstantExpressionAst]) { $_.Value } else { "$($_.GetType().Name): $_" }
             })
     }
-    Assert-ZelkSame $read @($match.ListItemText) "<$inserted> read back"
+    $read
+}
+
+# The names offered for `$Line`, each as inserted and read back.
+function Get-ZelkOffered([string]$Line) {
+    @(Get-ZelkInserted $Line | ForEach-Object { @(Get-ZelkReadBack $_)[-1] })
+}
+
+# What `$Line` hands the program, read as UTF-8.
+function Invoke-ZelkInUtf8([string]$Line) {
+    $encoding = [Console]::OutputEncoding
+    try {
+        [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+        @(Invoke-Expression $Line)
+    } finally {
+        [Console]::OutputEncoding = $encoding
+    }
+}
+
+function Get-ZelkStandIn([string]$Program) {
+    [IO.File]::ReadAllText((Get-ZelkStandInPath $Program))
+}
+
+Assert-ZelkSame (Get-ZelkScriptErrors) @() 'the completion script parses'
+Set-ZelkTestEncoding
+# An empty folder: where zelk offers nothing, PowerShell's own completion of
+# file names finds nothing either.
+$empty = Join-Path $Build 'sandbox/powershell-empty'
+New-Item -ItemType Directory -Force -Path $empty | Out-Null
+Set-Location -LiteralPath $empty
+
+$ExecutionContext.SessionState.LanguageMode = $Language
+$said = @(Invoke-Expression $ZelkCompletionLine 2>&1 3>&1)
+Assert-ZelkSame $said @() "the README's line in $Language"
+Assert-ZelkSame ([string]$ExecutionContext.SessionState.LanguageMode) $Language 'the language mode'
+
+$lq = [char]0x2018
+# PowerShell on Linux finds the program's name after a slash only.
+$slashed = $BaseDir -replace '\\', '/'
+foreach ($line in 'zelk fo', 'zelk.exe fo', 'zelk --wait fo', 'zelk --path fo',
+    'zelk-plus --remove fo', 'zelk-plus -r fo', "zelk 'fo", 'zelk "fo', "zelk ${lq}fo",
+    "zelk-plus -r 'fo", "& '$slashed/zelk.exe' fo", "& `"$slashed/zelk-plus.exe`" -r fo") {
+    Assert-ZelkSame (Get-ZelkOffered $line) @('food', 'foobar', 'seafood') "offered for <$line>"
+}
+foreach ($line in 'zelk food fo', 'zelk --wait food fo', 'zelk --path food fo', 'zelk --help fo',
+    'zelk-plus fo', 'zelk-plus --list fo', 'zelk-plus --remove food fo', 'zelk-plus -n fo') {
+    Assert-ZelkSame (Get-ZelkOffered $line) @() "offered for <$line>"
+}
+# Texts that PowerShell would change on the way to zelk as an argument.
+$rows = @(
+    @("zelk '--%", @('a--%b')),
+    @("zelk '~", @('~', '~/x', '~x')),
+    @('zelk ~/', @('~/x')),
+    @("zelk '~/x", @('~/x')),
+    @("zelk '*", @('a*')),
+    @("zelk 'a`"", @('a"b'))
+)
+foreach ($row in $rows) {
+    Assert-ZelkSame (Get-ZelkOffered $row[0]) $row[1] "offered for <$($row[0])>"
+}
+
+# Every name, in table order, as offered and as PowerShell hands it to zelk.
+$inserted = @(Get-ZelkInserted 'zelk ')
+Assert-ZelkSame (Get-ZelkOffered 'zelk ') $registered 'every name offered, in table order'
+if ($full) {
+    Assert-ZelkSame ((Get-ZelkCompletion 'zelk ').CompletionMatches | ForEach-Object ListItemText) `
+        $registered 'every name listed as itself'
+}
+$kept = Get-ZelkStandIn 'zelk.exe'
+try {
+    Set-ZelkStandIn 'zelk.exe' 'for a in "$@"; do printf "%s\n" "$a"; done'
+    for ($i = 0; $i -lt $inserted.Count; ++$i) {
+        Assert-ZelkSame (Invoke-ZelkInUtf8 $inserted[$i]) @($registered[$i]) "<$($inserted[$i])> hands on"
+    }
+} finally {
+    Set-ZelkStandIn 'zelk.exe' $kept
 }
 
 # zelk missing, and zelk failing where a failed native command stops the
 # caller.
-$standIn = Get-ZelkStandInPath 'zelk.exe'
-$kept = [IO.File]::ReadAllText($standIn)
 try {
-    Remove-Item -LiteralPath $standIn
+    Remove-Item -LiteralPath (Get-ZelkStandInPath 'zelk.exe')
     Assert-ZelkSame (Get-ZelkOffered 'zelk fo') @() 'offered with no zelk.exe'
     Set-ZelkStandIn 'zelk.exe' 'exit 1'
     $global:PSNativeCommandUseErrorActionPreference = $true

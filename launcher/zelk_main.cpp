@@ -1194,14 +1194,34 @@ void PrintNoMatch(const wchar_t* name) {
   printf("输入 zelk 查看所有程序。\n");
 }
 
+// A name in ASCII alone, which reads alike in every console encoding: a
+// name of printable ASCII as it is after a "'", any other as its UTF-16
+// units in decimal, separated by blanks, which PowerShell turns back with
+// [char] casts, as even its ConstrainedLanguage allows. Most names are of
+// the first kind, which PowerShell takes as they come.
+void PrintCodes(const wchar_t* name) {
+  bool plain = true;
+  for (int i = 0; name[i] && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
+  if (plain) {
+    printf("'");
+    PrintWide(name);
+    return;
+  }
+  for (int i = 0; name[i]; ++i) printf(i > 0 ? " %u" : "%u", static_cast<unsigned>(name[i]));
+}
+
 // The names that begin with `text`, then those that only hold it, each in
-// table order, one a line.
-int Complete(const wchar_t* text) {
+// table order, one a line; with `codes` as PrintCodes writes them.
+int Complete(const wchar_t* text, bool codes) {
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < g_exeCount; ++i) {
       const int at = FindFolded(g_exeMap[i].name, text);
       if (pass == 0 ? at == 0 : at > 0) {
-        PrintWide(g_exeMap[i].name);
+        if (codes) {
+          PrintCodes(g_exeMap[i].name);
+        } else {
+          PrintWide(g_exeMap[i].name);
+        }
         printf("\n");
       }
     }
@@ -1209,72 +1229,103 @@ int Complete(const wchar_t* text) {
   return 0;
 }
 
-// Completion of the names after zelk (the profile function and zelk.exe),
-// after its --wait and --path, and after zelk-plus --remove. It runs zelk
-// --complete, whose UTF-8 PowerShell would decode by the console's output
-// encoding, so that is UTF-8 for the call and as it was after. Only ASCII
-// here, which every code page reads alike.
+wchar_t g_codesText[kTextSize];
+
+// --complete-codes: the text comes as one decimal UTF-16 unit an argument,
+// so that no shell on the way can take it for its own syntax (PowerShell
+// drops a "--%" and expands a leading "~"); the names go out in ASCII, as
+// PrintCodes writes them.
+int CompleteCodes(int argc, wchar_t** argv) {
+  int length = 0;
+  for (int k = 2; k < argc; ++k) {
+    unsigned long unit = 0;
+    const wchar_t* digit = argv[k];
+    while (*digit >= L'0' && *digit <= L'9' && unit <= 0xFFFF) unit = unit * 10 + (*digit++ - L'0');
+    if (*digit || digit == argv[k] || unit == 0 || unit > 0xFFFF || length + 1 >= kTextSize) {
+      printf("不是字符代码: ");
+      PrintWide(argv[k]);
+      printf("\n");
+      return 1;
+    }
+    g_codesText[length++] = static_cast<wchar_t>(unit);
+  }
+  g_codesText[length] = L'\0';
+  return Complete(g_codesText, true);
+}
+
+// Completion of the names after zelk (the profile's alias, zelk.exe or a
+// path to it), after its --wait and --path, and after zelk-plus --remove.
+// It asks zelk --complete-codes, so that neither the typed text nor the
+// names pass through an encoding or PowerShell's argument rules, and holds
+// to what PowerShell's ConstrainedLanguage allows (no closures, no methods
+// but on its core types, plain strings in place of CompletionResult there),
+// as locked-down machines run the profile in it. A zelk that is missing or
+// fails offers nothing and shows nothing. Only ASCII here, which every code
+// page reads alike.
 const char kPowerShellCompletion[] =
     R"ps(# zelk: completion of registered names for zelk and zelk-plus --remove.
 # Load it from the PowerShell profile:
-#   zelk --completion powershell | Out-String | Invoke-Expression
+#   try { $zelkScript = zelk --completion powershell 2>$null | Out-String; if ($LASTEXITCODE -ne 0) { throw } Invoke-Expression $zelkScript } catch { Write-Warning 'zelk --completion powershell did not run: no completion of zelk names' }
 
-$zelkCompleteNames = {
-    param([string]$wordToComplete)
+Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe', 'zelk-plus', 'zelk-plus.exe' -ScriptBlock {
+    param($wordToComplete, $commandAst, $cursorPosition)
+    # The command as typed: a name or a path, maybe quoted, maybe with .exe.
+    $command = $commandAst.CommandElements[0].Extent.Text -replace '^[''"]|[''"]$', '' `
+        -replace '^.*[\\/]', '' -replace '\.exe$', ''
+    # The words typed before the one being completed, the command first.
+    $before = @($commandAst.CommandElements | Where-Object { $_.Extent.EndOffset -lt $cursorPosition } |
+        ForEach-Object { $_.Extent.Text })
+    if ($command -eq 'zelk') {
+        if (-not ($before.Count -eq 1 -or
+                ($before.Count -eq 2 -and @('--wait', '--path') -contains $before[1]))) { return }
+    } elseif (-not ($before.Count -eq 2 -and @('--remove', '-r') -contains $before[1])) {
+        return
+    }
     # A word begun with a quote, curly ones too; PowerShell 7 hands it on
     # closed with a quote of its own.
-    $text = $wordToComplete -replace '^[''"\u2018-\u201E](.*?)[''"\u2018-\u201E]?$', '$1'
-    $saved = $null
+    $text = [string]$wordToComplete -replace '^[''"\u2018-\u201E](.*?)[''"\u2018-\u201E]?$', '$1'
+    $codes = @([int[]][char[]]$text)
+    $exitCode = $global:LASTEXITCODE
+    $lines = @()
     try {
-        $saved = [Console]::OutputEncoding
-        [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
+        # Local to this completion: a failing zelk is no error to stop on.
+        $ErrorActionPreference = 'Continue'
+        $PSNativeCommandUseErrorActionPreference = $false
+        $lines = @(zelk --complete-codes @codes 2>$null)
+        if ($LASTEXITCODE -ne 0) { $lines = @() }
     } catch {
-    }
-    try {
-        $names = @(zelk --complete $text)
+        $lines = @()
     } finally {
-        if ($null -ne $saved) {
-            try { [Console]::OutputEncoding = $saved } catch { }
-        }
+        $global:LASTEXITCODE = $exitCode
     }
-    foreach ($name in $names) {
-        if ($name -eq '') { continue }
+    $full = $ExecutionContext.SessionState.LanguageMode -eq 'FullLanguage'
+    foreach ($line in $lines) {
+        # ASCII names as they are after a quote, others as character codes.
+        if ($line -like "'?*") {
+            $name = $line.Substring(1)
+        } elseif ($line -match '^\d+( \d+)*$') {
+            $name = -join [char[]][int[]]($line -split ' ')
+        } else {
+            continue
+        }
         # Bare, PowerShell would read more than the name into blanks, its
-        # operators, any of its quotes (the curly ones too) and a leading
-        # dash (a parameter, also as an en or em dash). Inside single quotes
-        # each single quote of any kind is doubled.
+        # operators, any of its quotes (the curly ones too), a leading dash
+        # (a parameter, also as an en or em dash) and a leading ~ (the home
+        # folder). Inside single quotes each single quote of any kind is
+        # doubled.
         $completion = $name
-        if ($name -match '[\s''"`$&|;,(){}<>@#\u2018-\u201E]|^[-\u2013-\u2015]') {
+        if ($name -match '[\s''"`$&|;,(){}<>@#\u2018-\u201E]|^[-\u2013-\u2015~]') {
             $completion = "'" + ($name -replace '[''\u2018-\u201B]', '$0$0') + "'"
         }
-        # ::new, not New-Object, which costs most of a completion of
-        # thousands of names; Register-ArgumentCompleter needs 5.0 anyway.
-        [System.Management.Automation.CompletionResult]::new($completion, $name, 'ParameterValue', $name)
+        if ($full) {
+            # ::new, not New-Object, which costs most of a completion of
+            # thousands of names; Register-ArgumentCompleter needs 5.0 anyway.
+            [System.Management.Automation.CompletionResult]::new($completion, $name, 'ParameterValue', $name)
+        } else {
+            $completion
+        }
     }
 }
-
-# The words typed before the one being completed, the command's name first.
-$zelkWordsBefore = {
-    param($commandAst, $cursorPosition)
-    @($commandAst.CommandElements | Where-Object { $_.Extent.EndOffset -lt $cursorPosition } |
-        ForEach-Object { $_.Extent.Text })
-}
-
-Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe' -ScriptBlock ({
-    param($wordToComplete, $commandAst, $cursorPosition)
-    $before = @(& $zelkWordsBefore $commandAst $cursorPosition)
-    if ($before.Count -eq 1 -or ($before.Count -eq 2 -and @('--wait', '--path') -contains $before[1])) {
-        & $zelkCompleteNames $wordToComplete
-    }
-}.GetNewClosure())
-
-Register-ArgumentCompleter -Native -CommandName 'zelk-plus', 'zelk-plus.exe' -ScriptBlock ({
-    param($wordToComplete, $commandAst, $cursorPosition)
-    $before = @(& $zelkWordsBefore $commandAst $cursorPosition)
-    if ($before.Count -eq 2 -and @('--remove', '-r') -contains $before[1]) {
-        & $zelkCompleteNames $wordToComplete
-    }
-}.GetNewClosure())
 )ps";
 
 int PrintCompletion(const wchar_t* shell) {
@@ -1363,7 +1414,8 @@ const wchar_t* FindProgram(const wchar_t* name, bool announce) {
 
 int Run(int argc, wchar_t** argv) {
   const wchar_t* option = argc > 1 ? argv[1] : L"";
-  if (wcscmp(option, L"--complete") == 0) return Complete(argc > 2 ? argv[2] : L"");
+  if (wcscmp(option, L"--complete") == 0) return Complete(argc > 2 ? argv[2] : L"", false);
+  if (wcscmp(option, L"--complete-codes") == 0) return CompleteCodes(argc, argv);
   if (wcscmp(option, L"--completion") == 0) return PrintCompletion(argc > 2 ? argv[2] : nullptr);
   const bool waitForGui = wcscmp(option, L"--wait") == 0;
   const bool pathOnly = wcscmp(option, L"--path") == 0;

@@ -115,6 +115,28 @@ TEST_F(LauncherNamesTest, CompleteListsPrefixesThenContainingNames) {
   });
 }
 
+// The same with the text as decimal UTF-16 units and the names in ASCII,
+// which no shell or console encoding changes: 102 111 111 is "foo", 26032
+// "新"; a name of printable ASCII follows a "'", any other is its units.
+TEST_F(LauncherNamesTest, CompleteCodesTakesUnitsAndGivesAscii) {
+  const std::string chinese = "32534 36753 22120 45 26032 29256\n";
+  ExpectRuns({
+      {L" --complete-codes 102 111 111", 0, "'food\n'foobar\n'FOOBAT\n'foobaz\n'seafood\n'x-foo\n"},
+      {L" --complete-codes 70 79 79 66", 0, "'foobar\n'FOOBAT\n'foobaz\n"},
+      {L" --complete-codes 26032", 0, chinese},
+      {L" --complete-codes 45 26032", 0, chinese},
+      {L" --complete-codes 45 45 37", 0, ""},
+      {L" --complete-codes 126", 0, ""},
+      {L" --complete-codes", 0,
+       "'food\n'foobar\n'FOOBAT\n'foobaz\n" + chinese + "'seafood\n'x-foo\n"},
+      {L" --complete-codes 102 x", 1, "不是字符代码: x\n"},
+      {L" --complete-codes 65536", 1, "不是字符代码: 65536\n"},
+      {L" --complete-codes 0", 1, "不是字符代码: 0\n"},
+      {L" --complete-codes \"\"", 1, "不是字符代码: \n"},
+      {L" --complete-codes -1", 1, "不是字符代码: -1\n"},
+  });
+}
+
 // The script is ASCII, so that any code page reads it. What PowerShell makes
 // of it: zelk_completion_powershell_e2e_test.
 TEST_F(LauncherNamesTest, CompletionPrintsAnAsciiPowerShellScript) {
@@ -129,9 +151,9 @@ TEST_F(LauncherNamesTest, CompletionPrintsAnAsciiPowerShellScript) {
   }
   EXPECT_EQ(script.substr(script.size() - 2), "\r\n");
   for (const char* part :
-       {"Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe'",
-        "Register-ArgumentCompleter -Native -CommandName 'zelk-plus', 'zelk-plus.exe'",
-        "'--remove'", "zelk --complete", "[Console]::OutputEncoding"}) {
+       {"Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe', 'zelk-plus', "
+        "'zelk-plus.exe'",
+        "'--remove'", "zelk --complete-codes @codes 2>$null"}) {
     EXPECT_NE(script.find(part), std::string::npos) << part;
   }
   ExpectRuns({

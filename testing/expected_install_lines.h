@@ -1,7 +1,6 @@
 // The two profile lines as the tests expect them, written out in full so a
-// change to a blank, a quote or the call operator shows: each defines a
-// PowerShell function that runs its program through `&` with the quoted full
-// path and passes on all its arguments.
+// change to a blank or a quote shows: each makes its name an alias of the
+// program's quoted full path, so PowerShell calls the program directly.
 #pragma once
 
 #include <string>
@@ -9,33 +8,55 @@
 inline const std::string kUtf8Bom = "\xEF\xBB\xBF";
 
 inline const std::string kZelkUtf8 =
-    "function zelk { & \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" @args }\r\n";
+    "Set-Alias -Name zelk -Value \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\"\r\n";
 inline const std::string kPlusUtf8 =
-    "function zelk-plus { & \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\" @args }\r\n";
+    "Set-Alias -Name zelk-plus -Value \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\"\r\n";
 
 // The same in code page 936: 系统工具 is CF B5 CD B3 B9 A4 BE DF.
 inline const std::string kZelkGbk =
-    "function zelk { & \"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk.exe\" @args "
-    "}\r\n";
+    "Set-Alias -Name zelk -Value "
+    "\"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk.exe\""
+    "\r\n";
 inline const std::string kPlusGbk =
-    "function zelk-plus { & "
-    "\"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk-plus.exe\" "
-    "@args }\r\n";
+    "Set-Alias -Name zelk-plus -Value "
+    "\"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk-plus.exe\"\r\n";
 
 // The same in pure ASCII, for a profile without byte-order mark whose code
 // page cannot hold the path: PowerShell builds each character from its code.
 inline const std::string kZelkAscii =
+    "Set-Alias -Name zelk -Value "
+    "\"D:\\desktop\\$([char]0x7CFB)$([char]0x7EDF)$([char]0x5DE5)$([char]0x5177)\\tovrik\\zelk."
+    "exe\"\r\n";
+inline const std::string kPlusAscii =
+    "Set-Alias -Name zelk-plus -Value "
+    "\"D:\\desktop\\$([char]0x7CFB)$([char]0x7EDF)$([char]0x5DE5)$([char]0x5177)\\tovrik\\zelk-"
+    "plus.exe\"\r\n";
+
+inline const std::wstring kZelkWide =
+    L"Set-Alias -Name zelk -Value \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\"\r\n";
+inline const std::wstring kPlusWide =
+    L"Set-Alias -Name zelk-plus -Value \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\"\r\n";
+
+// The function lines that earlier installs wrote, which profiles still hold:
+// each passed its arguments on through @args.
+inline const std::string kOldZelkUtf8 =
+    "function zelk { & \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" @args }\r\n";
+inline const std::string kOldPlusUtf8 =
+    "function zelk-plus { & \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\" @args }\r\n";
+inline const std::string kOldZelkGbk =
+    "function zelk { & \"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk.exe\" @args "
+    "}\r\n";
+inline const std::string kOldZelkAscii =
     "function zelk { & "
     "\"D:\\desktop\\$([char]0x7CFB)$([char]0x7EDF)$([char]0x5DE5)$([char]0x5177)\\tovrik\\zelk."
     "exe\" @args }\r\n";
-inline const std::string kPlusAscii =
+inline const std::string kOldPlusAscii =
     "function zelk-plus { & "
     "\"D:\\desktop\\$([char]0x7CFB)$([char]0x7EDF)$([char]0x5DE5)$([char]0x5177)\\tovrik\\zelk-"
     "plus.exe\" @args }\r\n";
-
-inline const std::wstring kZelkWide =
+inline const std::wstring kOldZelkWide =
     L"function zelk { & \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" @args }\r\n";
-inline const std::wstring kPlusWide =
+inline const std::wstring kOldPlusWide =
     L"function zelk-plus { & \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\" @args }\r\n";
 
 // UTF-16 bytes of `text`, without a byte-order mark.

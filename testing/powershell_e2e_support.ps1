@@ -9,6 +9,11 @@ $script:ZelkFailures = 0
 # Errors in the test's log without colour codes.
 $PSStyle.OutputRendering = 'PlainText'
 
+# The README's line that loads zelk's completion script in a profile.
+$ZelkCompletionLine = 'try { $zelkScript = zelk --completion powershell 2>$null | Out-String; ' +
+    'if ($LASTEXITCODE -ne 0) { throw } Invoke-Expression $zelkScript } catch { Write-Warning ' +
+    '''zelk --completion powershell did not run: no completion of zelk names'' }'
+
 function Format-ZelkItems($Items) {
     (@($Items) | ForEach-Object { "[$_]" }) -join ' '
 }

@@ -23,8 +23,8 @@ struct ProfileStartingState {
   std::string after;
   std::string line;
   Closing closing;
-  // The functions in the resulting profile, in its order, as
-  // testing/read_profile.ps1 reports them.
+  // The functions in the resulting profile, in its order, then its aliases,
+  // as testing/read_profile.ps1 reports them.
   std::vector<std::string> functions;
 };
 
@@ -33,3 +33,6 @@ std::vector<ProfileStartingState> ProfileStartingStates();
 // The report line of a zelk function that runs `program` in the base
 // directory with the arguments it was given.
 std::string RunsFromBase(const std::string& name, const std::string& program);
+
+// The report line of a zelk alias of `program` in the base directory.
+std::string CallsFromBase(const std::string& name, const std::string& program);

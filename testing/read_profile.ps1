@@ -1,8 +1,9 @@
 # What PowerShell makes of a profile, for the tests to compare. For each FILE
-# given, FILE.report lists the errors in reading it and then, in the file's
+# given, FILE.report lists the errors in reading it, then, in the file's
 # order, each function it defines: "NAME runs [WORD] [WORD]..." for a body
 # that is one `&` call, each word as PowerShell evaluates it, else
-# "NAME is TEXT" with the definition's own text.
+# "NAME is TEXT" with the definition's own text; then each alias it defines,
+# by name: "NAME calls [VALUE]". An alias outranks a function of its name.
 # Without -CodePage each file is dot-sourced, as PowerShell runs a profile.
 # With it, the file's bytes are decoded in each code page NNN, as Windows
 # PowerShell 5.1 decodes a script without byte-order mark, and parsed, into
@@ -48,6 +49,24 @@ function Get-FunctionLine([FunctionDefinitionAst] $function) {
   return $function.Name + ' is ' + $function.Extent.Text
 }
 
+# Set-Alias NAME VALUE, or with -Name and -Value; nothing else is read.
+function Get-AliasLine([CommandAst] $command) {
+  $named = @{}
+  $positional = @()
+  $elements = @($command.CommandElements | Select-Object -Skip 1)
+  for ($i = 0; $i -lt $elements.Count; ++$i) {
+    if ($elements[$i] -is [CommandParameterAst]) {
+      $parameter = $elements[$i].ParameterName
+      $named[$parameter] = Get-Word $elements[++$i]
+    } else {
+      $positional += Get-Word $elements[$i]
+    }
+  }
+  $name = if ($named.ContainsKey('Name')) { $named['Name'] } else { $positional[0] }
+  $value = if ($named.ContainsKey('Value')) { $named['Value'] } else { $positional[-1] }
+  return $name + ' calls [' + $value + ']'
+}
+
 function Write-Report([string] $file, [string[]] $lines) {
   $text = -join ($lines | ForEach-Object { $_ + "`n" })
   [IO.File]::WriteAllText($file, $text, [Text.UTF8Encoding]::new($false))
@@ -63,6 +82,8 @@ function Get-DefinedFunctions([Ast] $script) {
 }
 
 function Read-AsProfile([string] $file) {
+  $aliasesBefore = @{}
+  foreach ($alias in Get-Alias) { $aliasesBefore[$alias.Name] = $alias.Definition }
   $lines = & {
     try {
       . $file
@@ -75,6 +96,11 @@ function Read-AsProfile([string] $file) {
     $defined = @(Get-ChildItem function: | Where-Object { $_.ScriptBlock.File -eq $file } |
         Sort-Object { $_.ScriptBlock.Ast.Extent.StartOffset })
     foreach ($function in $defined) { Get-FunctionLine $function.ScriptBlock.Ast }
+    foreach ($alias in Get-Alias | Sort-Object Name) {
+      if ($aliasesBefore[$alias.Name] -cne $alias.Definition) {
+        $alias.Name + ' calls [' + $alias.Definition + ']'
+      }
+    }
   }
   Write-Report "$file.report" @($lines)
 }
@@ -86,6 +112,14 @@ function Read-InCodePage([string] $file, [int] $codePage) {
   $script = [Parser]::ParseInput($text, [ref] $tokens, [ref] $errors)
   $lines = @(foreach ($e in $errors) { "error: line $($e.Extent.StartLineNumber): $($e.Message)" })
   $lines += foreach ($function in Get-DefinedFunctions $script) { Get-FunctionLine $function }
+  $aliases = @{}
+  foreach ($command in $script.FindAll({ $args[0] -is [CommandAst] }, $false)) {
+    if (@('Set-Alias', 'New-Alias') -contains $command.GetCommandName()) {
+      $line = Get-AliasLine $command
+      $aliases[$line.Substring(0, $line.IndexOf(' '))] = $line
+    }
+  }
+  $lines += foreach ($name in $aliases.Keys | Sort-Object) { $aliases[$name] }
   Write-Report "$file.$codePage.report" $lines
 }
 

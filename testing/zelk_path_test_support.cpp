@@ -8,6 +8,7 @@
 #include "base_dir.h"
 #include "e2e_support.h"
 #include "profile_starting_states.h"
+#include "unix_command.h"
 #include "utf8.h"
 
 namespace fs = std::filesystem;
@@ -186,3 +187,33 @@ std::string InstallOutput(const std::string& pathLine, const std::string& profil
 }
 
 std::string CreatedLine() { return "已创建 PowerShell profile: " + ToUtf8(ProfileFile()) + "\n"; }
+
+Immutable::Immutable(const std::wstring& path) : path_(UnixPathOf(path)) {
+  set_ = !path_.empty() && RunUnixCommand({"chattr", "+i", path_}, kWorkDir) == 0;
+}
+
+Immutable::~Immutable() {
+  if (set_) RunUnixCommand({"chattr", "-i", path_}, kWorkDir);
+}
+
+std::string AllowThroughControlledFolderAccess() {
+  return "Windows 安全中心的“受控文件夹访问”会以错误 5 拒绝未受信任的程序写入文档文件夹: 请在 "
+         "病毒和威胁防护 > 管理勒索软件防护 > 允许应用通过受控文件夹访问 中添加 " +
+         ToUtf8(kBaseDir) + "\\zelk-path.exe，然后再运行一次。\n";
+}
+
+int RunWithFileLimit(const std::wstring& arguments, int blocks, std::string& output) {
+  const std::string program = UnixPathOf(std::wstring(kBaseDir) + L"\\zelk-path.exe");
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring outPath = std::wstring(temp) + L"zelk-path-limited.txt";
+  WriteFileBytes(outPath, "");
+  const int code =
+      RunUnixCommand({"/bin/sh", "-c",
+                      "trap '' XFSZ; ulimit -f \"$2\"; exec wine \"$0\" $3 </dev/null >\"$1\" 2>&1",
+                      program, UnixPathOf(outPath), std::to_string(blocks), ToUtf8(arguments)},
+                     kWorkDir);
+  output = ReadFileBytes(outPath);
+  DeleteFileW(outPath.c_str());
+  return code;
+}

@@ -82,3 +82,27 @@ inline std::string InstallOutput(const std::string& pathLine, const std::string&
                        changed ? Closing::kCompleted : Closing::kAlreadyInstalled, note);
 }
 std::string CreatedLine();
+
+// Controlled Folder Access lets zelk-path read Documents but refuses it any
+// write with error 5. Wine running as root has no such refusal; Linux's
+// immutable attribute gives the same answer to the same calls. Put back at
+// the end of the scope, so that the sandbox can be cleared.
+class Immutable {
+ public:
+  explicit Immutable(const std::wstring& path);
+  ~Immutable();
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool IsSet() const { return set_; }
+
+ private:
+  std::string path_;
+  bool set_ = false;
+};
+
+// The second line of a profile write refused with error 5.
+std::string AllowThroughControlledFolderAccess();
+
+// zelk-path with `arguments` run with files unable to grow past `blocks` of
+// 512 bytes, as on a full disk; returns the exit code.
+int RunWithFileLimit(const std::wstring& arguments, int blocks, std::string& output);
