@@ -46,6 +46,7 @@ TEST_F(ProfileFunctionsTest, RunTheInstalledPrograms) {
 TEST_F(ProfileFunctionsTest, PassArgumentsAsADirectCallDoes) {
   const std::wstring fresh = std::wstring(kWorkDir) + L"\\new-profile.ps1";
   const std::wstring upgraded = std::wstring(kWorkDir) + L"\\upgraded-profile.ps1";
+  const std::wstring ascii = std::wstring(kWorkDir) + L"\\ascii-profile.ps1";
   std::string output;
   ASSERT_EQ(Run(L"", output), 0) << output;
   ASSERT_TRUE(CopyFileW(ProfileFile().c_str(), fresh.c_str(), FALSE));
@@ -54,11 +55,19 @@ TEST_F(ProfileFunctionsTest, PassArgumentsAsADirectCallDoes) {
   WriteFileBytes(ProfileFile(), kUtf8Bom + kOldZelkUtf8 + kOldPlusUtf8);
   ASSERT_EQ(Run(L"", output), 0) << output;
   ASSERT_TRUE(CopyFileW(ProfileFile().c_str(), upgraded.c_str(), FALSE));
+  // Code page 1252 cannot hold the path: the lines are in the ASCII form.
+  ASSERT_EQ(GetACP(), 1252u);
+  WriteFileBytes(ProfileFile(), "# mine\r\n" + kOldZelkAscii + kOldPlusAscii);
+  ASSERT_EQ(Run(L"", output), 0) << output;
+  ASSERT_EQ(ReadFileBytes(ProfileFile()),
+            "# mine\r\n" + kOldZelkAscii + kOldPlusAscii + kZelkAscii + kPlusAscii);
+  ASSERT_TRUE(CopyFileW(ProfileFile().c_str(), ascii.c_str(), FALSE));
 
-  EXPECT_EQ(RunPowerShellScript(
-                ZELK_SOURCE_DIR "/installer/profile_arguments_powershell_e2e_test.ps1",
-                {"-NewProfile", UnixPathOf(fresh), "-UpgradedProfile", UnixPathOf(upgraded)}),
-            0);
+  EXPECT_EQ(
+      RunPowerShellScript(ZELK_SOURCE_DIR "/installer/profile_arguments_powershell_e2e_test.ps1",
+                          {"-NewProfile", UnixPathOf(fresh), "-UpgradedProfile",
+                           UnixPathOf(upgraded), "-AsciiProfile", UnixPathOf(ascii)}),
+      0);
 }
 
 }  // namespace

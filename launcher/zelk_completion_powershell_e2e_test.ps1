@@ -67,17 +67,6 @@ function Get-ZelkOffered([string]$Line) {
     @(Get-ZelkInserted $Line | ForEach-Object { @(Get-ZelkReadBack $_)[-1] })
 }
 
-# What `$Line` hands the program, read as UTF-8.
-function Invoke-ZelkInUtf8([string]$Line) {
-    $encoding = [Console]::OutputEncoding
-    try {
-        [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false
-        @(Invoke-Expression $Line)
-    } finally {
-        [Console]::OutputEncoding = $encoding
-    }
-}
-
 function Get-ZelkStandIn([string]$Program) {
     [IO.File]::ReadAllText((Get-ZelkStandInPath $Program))
 }
@@ -90,7 +79,12 @@ $empty = Join-Path $Build 'sandbox/powershell-empty'
 New-Item -ItemType Directory -Force -Path $empty | Out-Null
 Set-Location -LiteralPath $empty
 
+# On a locked-down machine the profile's lines run constrained too; a copy,
+# as PowerShell keeps a script it ran in the full language in that language.
+$constrainedProfile = Join-Path $Build 'sandbox/powershell-constrained-profile.ps1'
+Copy-Item -LiteralPath $Profile -Destination $constrainedProfile
 $ExecutionContext.SessionState.LanguageMode = $Language
+if (-not $full) { . $constrainedProfile }
 $said = @(Invoke-Expression $ZelkCompletionLine 2>&1 3>&1)
 Assert-ZelkSame $said @() "the README's line in $Language"
 Assert-ZelkSame ([string]$ExecutionContext.SessionState.LanguageMode) $Language 'the language mode'
@@ -129,9 +123,15 @@ if ($full) {
 }
 $kept = Get-ZelkStandIn 'zelk.exe'
 try {
-    Set-ZelkStandIn 'zelk.exe' 'for a in "$@"; do printf "%s\n" "$a"; done'
+    # Into a file, which the console's encoding leaves alone. Run here, not
+    # in a helper: PowerShell hides what constrained code defined from
+    # functions of the full language.
+    $got = Join-Path $Build 'sandbox/powershell-arguments.txt'
+    Set-ZelkStandIn 'zelk.exe' ('for a in "$@"; do printf "%s\n" "$a"; done >' + (ConvertTo-ZelkShellWord $got))
     for ($i = 0; $i -lt $inserted.Count; ++$i) {
-        Assert-ZelkSame (Invoke-ZelkInUtf8 $inserted[$i]) @($registered[$i]) "<$($inserted[$i])> hands on"
+        Invoke-Expression $inserted[$i]
+        Assert-ZelkSame @(Get-Content -LiteralPath $got -Encoding utf8) @($registered[$i]) `
+            "<$($inserted[$i])> hands on"
     }
 } finally {
     Set-ZelkStandIn 'zelk.exe' $kept

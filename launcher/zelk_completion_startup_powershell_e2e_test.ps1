@@ -18,7 +18,6 @@ function Get-ZelkOffered([string]$Line) {
 if ($Case) {
     # The window: its screen is this PowerShell's output.
     Enter-ZelkSandbox $Build $BaseDir
-    . $Profile
     $empty = Join-Path $Build 'sandbox/powershell-empty'
     New-Item -ItemType Directory -Force -Path $empty | Out-Null
     Set-Location -LiteralPath $empty
@@ -31,6 +30,7 @@ if ($Case) {
     # As a window runs its profile.
     $ErrorActionPreference = 'Continue'
     $ExecutionContext.SessionState.LanguageMode = $Language
+    . $Profile
     Invoke-Expression $ZelkCompletionLine
     "ran: $([bool]$global:ZelkRan)"
     # Loaded while zelk worked, then completing while it fails.

@@ -1199,7 +1199,7 @@ void PrintNoMatch(const wchar_t* name) {
 // units in decimal, separated by blanks, which PowerShell turns back with
 // [char] casts, as even its ConstrainedLanguage allows. Most names are of
 // the first kind, which PowerShell takes as they come.
-void PrintCodes(const wchar_t* name) {
+void PrintInAscii(const wchar_t* name) {
   bool plain = true;
   for (int i = 0; name[i] && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
   if (plain) {
@@ -1211,14 +1211,14 @@ void PrintCodes(const wchar_t* name) {
 }
 
 // The names that begin with `text`, then those that only hold it, each in
-// table order, one a line; with `codes` as PrintCodes writes them.
+// table order, one a line; with `codes` as PrintInAscii writes them.
 int Complete(const wchar_t* text, bool codes) {
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < g_exeCount; ++i) {
       const int at = FindFolded(g_exeMap[i].name, text);
       if (pass == 0 ? at == 0 : at > 0) {
         if (codes) {
-          PrintCodes(g_exeMap[i].name);
+          PrintInAscii(g_exeMap[i].name);
         } else {
           PrintWide(g_exeMap[i].name);
         }
@@ -1234,7 +1234,7 @@ wchar_t g_codesText[kTextSize];
 // --complete-codes: the text comes as one decimal UTF-16 unit an argument,
 // so that no shell on the way can take it for its own syntax (PowerShell
 // drops a "--%" and expands a leading "~"); the names go out in ASCII, as
-// PrintCodes writes them.
+// PrintInAscii writes them.
 int CompleteCodes(int argc, wchar_t** argv) {
   int length = 0;
   for (int k = 2; k < argc; ++k) {
