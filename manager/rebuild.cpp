@@ -27,6 +27,10 @@ const DWORD kCompileWaitMs = 60000;
 // A console event leaves the handler at most five seconds when the window
 // closes; ending the chain takes milliseconds, the rest is for the put-back.
 const DWORD kStopWaitMs = 2000;
+// Ending a chain that outlasted the limit takes milliseconds too; a process
+// that Windows cannot end sooner (one stuck in a driver) runs no more of its
+// own code, and the run must not hold the lock for it.
+const DWORD kEndWaitMs = 5000;
 
 // What the console handler must undo while a rebuild runs; the guard keeps
 // it and the main thread from acting on the launcher at once.
@@ -72,7 +76,7 @@ void StopRebuildForExit() {
     ReleaseSRWLockExclusive(&g_guard);
     return;
   }
-  if (g_compile.job) EndCompileJob(g_compile, kStopWaitMs);
+  if (g_compile.process) EndCompileJob(g_compile, kStopWaitMs);
   unsigned long ignored = 0;
   SettleLauncher(ignored);
   // Kept: the default handling ends the process next, and the main thread
@@ -115,7 +119,7 @@ bool RebuildLauncher(std::string& reason) {
   // A compile that outlasts the wait is ended with the whole chain: left
   // running, it would write zelk.exe later, over the launcher put back.
   const bool timedOut = started && !WaitForCompile(g_compile, kCompileWaitMs);
-  if (timedOut) EndCompileJob(g_compile, INFINITE);
+  if (timedOut) EndCompileJob(g_compile, kEndWaitMs);
   AcquireSRWLockExclusive(&g_guard);
   unsigned long readError = 0;
   const bool rebuilt = SettleLauncher(readError);
