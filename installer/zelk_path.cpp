@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <new>
 #include <string>
 
 #include "base_dir.h"
 #include "console.h"
 #include "execution_policy.h"
 #include "install_flow.h"
+#include "out_of_memory.h"
 #include "path_membership.h"
 #include "profile.h"
 #include "utf8.h"
@@ -51,7 +53,12 @@ int Dispatch(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
   SetUpConsole();
-  const int code = Dispatch(argc, argv);
+  int code = 1;
+  try {
+    code = Dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    code = StopForLackOfMemory();
+  }
   ClosingPause();
   RestoreConsole();
   return code;

@@ -39,6 +39,15 @@ bool g_rebuilding = false;
 std::wstring g_aside;
 CompileJob g_compile;
 
+// The guard held for one step, and let go also when the step runs out of
+// memory, so that the repair, run on this thread then, can take it.
+struct GuardHold {
+  GuardHold() { AcquireSRWLockExclusive(&g_guard); }
+  ~GuardHold() { ReleaseSRWLockExclusive(&g_guard); }
+  GuardHold(const GuardHold&) = delete;
+  GuardHold& operator=(const GuardHold&) = delete;
+};
+
 // ERROR_VIRUS_INFECTED and ERROR_VIRUS_DELETED, which MinGW's headers lack:
 // what opening a file gives that security software blocked or removed.
 const unsigned long kVirusInfected = 225;
@@ -107,26 +116,31 @@ bool RebuildLauncher(std::string& reason) {
   if (command.empty()) return false;
   CreateDirectoryW(ZELK_COMPILER_TMP_W, nullptr);
   SetConsoleEventAction(StopRebuildForExit);
-  AcquireSRWLockExclusive(&g_guard);
-  g_rebuilding = true;
-  g_aside = MoveLauncherAside();
-  // Within the guard, so an event meets the chain either not started or
-  // wholly in its job.
-  const bool started = StartCompileJob(command, g_compile);
-  const DWORD startError = GetLastError();
-  ReleaseSRWLockExclusive(&g_guard);
+  bool started = false;
+  DWORD startError = 0;
+  {
+    GuardHold hold;
+    g_rebuilding = true;
+    g_aside = MoveLauncherAside();
+    // Within the guard, so an event meets the chain either not started or
+    // wholly in its job.
+    started = StartCompileJob(command, g_compile);
+    startError = GetLastError();
+  }
   if (!started) printf("无法启动 g++ (错误: %lu)\n", startError);
   // A compile that outlasts the wait is ended with the whole chain: left
   // running, it would write zelk.exe later, over the launcher put back.
   const bool timedOut = started && !WaitForCompile(g_compile, kCompileWaitMs);
   if (timedOut) EndCompileJob(g_compile, kEndWaitMs);
-  AcquireSRWLockExclusive(&g_guard);
   unsigned long readError = 0;
-  const bool rebuilt = SettleLauncher(readError);
-  CloseCompileJob(g_compile);
-  g_aside.clear();
-  g_rebuilding = false;
-  ReleaseSRWLockExclusive(&g_guard);
+  bool rebuilt = false;
+  {
+    GuardHold hold;
+    rebuilt = SettleLauncher(readError);
+    CloseCompileJob(g_compile);
+    g_aside.clear();
+    g_rebuilding = false;
+  }
   SetConsoleEventAction(nullptr);
   if (!rebuilt) reason = RebuildFailureLine(timedOut, readError);
   return rebuilt;
