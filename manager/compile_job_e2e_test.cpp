@@ -1,12 +1,14 @@
 // The compile chain never outlives a run of zelk-plus, not even one killed
 // outright (as Task Manager or taskkill /f end it) the moment its chain's
-// first process appears: the chain is in its job from its creation.
+// first process appears: the chain is in its job from its creation. Nor
+// does the run lock outlive a run killed at any moment.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "command_test_support.h"
@@ -18,6 +20,9 @@ namespace {
 
 const wchar_t kProgram[] = L"D:\\zelk-command-test\\prog.exe";
 const int kRounds = 3;
+const int kSweepRounds = 20;
+// A run with a compile of a second ends within about two.
+const unsigned kLongestDelayMs = 2000;
 
 // The first process that `parent` started, opened to wait on and end; null
 // while there is none.
@@ -66,6 +71,46 @@ TEST(CompileJobTest, RunKilledAsItsChainAppearsLeavesNoChainRunning) {
     FinishProgram(run, output);
   }
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+}
+
+// How many processes `job` still holds.
+DWORD ActiveProcesses(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+  QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                            sizeof(accounting), nullptr);
+  return accounting.ActiveProcesses;
+}
+
+TEST(CompileJobTest, RunsKilledAtAnyMomentLeaveNoChainAndNoLock) {
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:1");
+  std::mt19937 random(2611);
+  std::uniform_int_distribution<unsigned> delay(0, kLongestDelayMs);
+  int chainsLeft = 0;
+  int killedDuringCompile = 0;
+  for (int round = 0; round < kSweepRounds; ++round) {
+    ResetCommandTest();
+    MakeProgram(kProgram);
+    RunningProgram run = StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + kProgram, "\n");
+    Sleep(delay(random));
+    if (ActiveProcesses(run.job) > 1) ++killedDuringCompile;
+    // Only zelk-plus: the test's job, which holds it and all it starts,
+    // shows what of the chain is left.
+    TerminateProcess(run.process, 99);
+    WaitForSingleObject(run.process, INFINITE);
+    EXPECT_FALSE(FileExists(kRunLockFile)) << "round " << round;
+    int waited = 0;
+    while (ActiveProcesses(run.job) != 0 && waited < 200) {
+      Sleep(100);
+      ++waited;
+    }
+    if (ActiveProcesses(run.job) != 0) ++chainsLeft;
+    KillProgram(run);
+    std::string output;
+    FinishProgram(run, output);
+  }
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
+  EXPECT_EQ(chainsLeft, 0) << "of " << kSweepRounds << " killed runs";
+  printf("%d of %d runs were killed during their compile\n", killedDuringCompile, kSweepRounds);
 }
 
 }  // namespace
