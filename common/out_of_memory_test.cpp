@@ -1,7 +1,8 @@
 // What a run that ran out of memory does at its top. Wine keeps no job
 // memory limit, so a whole program out of memory is shown by a limit on its
-// address space (manager/out_of_memory_e2e_test.cpp); the undoing of a step
-// under way is checked here.
+// data (out_of_memory_e2e_test.cpp of manager and installer); the undoing of
+// a step under way, which such a limit cannot make fall inside a rebuild, is
+// checked here.
 #include <gtest/gtest.h>
 
 #include <new>

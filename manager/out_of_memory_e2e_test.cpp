@@ -20,22 +20,16 @@
 namespace {
 
 // Far below the map, far above what the program needs for anything else.
-const char kDataLimitKb[] = "65536";
+const int kDataLimitKb = 65536;
 const int kEntries = 400000;
 const wchar_t kOutput[] = L"D:\\zelk-command-test\\out-of-memory.out";
 const wchar_t kErrors[] = L"D:\\zelk-command-test\\out-of-memory.err";
 const wchar_t kProgram[] = L"D:\\zelk-command-test\\prog.exe";
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// zelk-plus from the base directory with `arguments` under the limit; its
-// standard output and error go to files, its input is empty.
+// zelk-plus from the base directory with `arguments` under the limit.
 int RunWithLimit(const std::string& arguments, std::string& output, std::string& errors) {
-  const std::string command = "ulimit -d " + std::string(kDataLimitKb) + " && exec wine " +
-                              Quoted(UnixPathOf(std::wstring(kBaseDir) + L"\\zelk-plus.exe")) +
-                              " " + arguments + " >" + Quoted(UnixPathOf(kOutput)) + " 2>" +
-                              Quoted(UnixPathOf(kErrors)) + " </dev/null";
-  const int code = RunUnixCommand({"/bin/sh", "-c", command}, kProgramDir);
+  const int code = RunWithDataLimit(std::wstring(kBaseDir) + L"\\zelk-plus.exe", arguments,
+                                    kDataLimitKb, kOutput, kErrors, kProgramDir);
   output = ReadFileBytes(kOutput);
   errors = ReadFileBytes(kErrors);
   return code;
@@ -53,9 +47,8 @@ TEST(OutOfMemoryTest, CommandsThatRunOutOfMemoryStopWithOneLineAndThePause) {
   const std::string bytes = FormatProgramMap(map);
   map.clear();
   WriteFileBytes(kMapFile, bytes);
-  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"succeed");
   for (const std::string& arguments :
-       {std::string("--list"), Quoted(ToUtf8(kProgram)), std::string("--remove name1")}) {
+       {std::string("--list"), "'" + ToUtf8(kProgram) + "'", std::string("--remove name1")}) {
     std::string output;
     std::string errors;
     EXPECT_EQ(RunWithLimit(arguments, output, errors), 1) << arguments;
@@ -63,7 +56,6 @@ TEST(OutOfMemoryTest, CommandsThatRunOutOfMemoryStopWithOneLineAndThePause) {
     EXPECT_EQ(errors, "") << arguments;
     EXPECT_FALSE(FileExists(kRunLockFile)) << arguments;
   }
-  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
   EXPECT_TRUE(ReadFileBytes(kMapFile) == bytes) << "the map changed";
   EXPECT_EQ(CompilerLog(), "");
 }
