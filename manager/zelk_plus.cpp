@@ -50,10 +50,13 @@ int Dispatch(int argc, wchar_t** argv) {
     printf("%s", RunLockRefusal(GetLastError()).c_str());
     return 1;
   }
+  int code = 0;
   if ((wcscmp(command, L"--remove") == 0 || wcscmp(command, L"-r") == 0) && argc >= 3) {
-    return RunRemoveCommand(argv[2]);
+    code = RunRemoveCommand(argv[2]);
+  } else {
+    code = RunAddCommand(command, std::vector<std::wstring>(argv + 2, argv + argc));
   }
-  return RunAddCommand(command, std::vector<std::wstring>(argv + 2, argv + argc));
+  return code;
 }
 
 }  // namespace
