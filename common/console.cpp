@@ -46,6 +46,12 @@ bool HandleConsoleEvent(unsigned long) {
 
 void SetConsoleEventAction(void (*action)()) { g_eventAction.store(action); }
 
+void RunConsoleEventAction() {
+  // Taken, so that an event coming meanwhile does not run it a second time.
+  void (*action)() = g_eventAction.exchange(nullptr);
+  if (action) action();
+}
+
 void SetUpConsole() {
   // Installed before anything is changed, so no moment is left uncovered.
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);

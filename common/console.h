@@ -34,6 +34,10 @@ bool HandleConsoleEvent(unsigned long event);
 // end well within the five seconds Windows gives a closing window.
 void SetConsoleEventAction(void (*action)());
 
+// Runs the event action, if one is set, on this thread and only once, as an
+// event would: for a run that must stop early for another cause.
+void RunConsoleEventAction();
+
 // Puts back the output code page and the console mode that SetUpConsole
 // found; call after the closing pause, right before exit.
 void RestoreConsole();

@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <new>
 #include <string>
 
 #include "base_dir.h"
 #include "console.h"
 #include "execution_policy.h"
 #include "install_flow.h"
+#include "out_of_memory.h"
 #include "path_membership.h"
 #include "profile.h"
 #include "uninstall_flow.h"
@@ -55,7 +57,12 @@ int Dispatch(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
   SetUpConsole();
-  const int code = Dispatch(argc, argv);
+  int code = 1;
+  try {
+    code = Dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    code = StopForLackOfMemory();
+  }
   ClosingPause();
   RestoreConsole();
   return code;

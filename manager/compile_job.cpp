@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 // The exit code of processes the run ended, as Ctrl+C's.
 const UINT kEndedCode = 0xC000013A;
+// How often an ending job is asked whether anything of it still runs.
+const DWORD kAskEveryMs = 50;
 
 bool MakeJob(CompileJob& compile) {
   compile.job = CreateJobObjectW(nullptr, nullptr);
@@ -26,7 +29,77 @@ bool MakeJob(CompileJob& compile) {
                                  sizeof(port)) != 0;
 }
 
+bool CreateHidden(std::wstring& command, DWORD flags, STARTUPINFOW& startup,
+                  PROCESS_INFORMATION& process) {
+  startup.cb = flags & EXTENDED_STARTUPINFO_PRESENT ? sizeof(STARTUPINFOEXW) : sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  return CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW | flags,
+                        nullptr, nullptr, &startup, &process) != 0;
+}
+
+// Created in the job: a run killed at any moment leaves the chain either
+// not begun or in the job, which its end then closes. False with the error
+// ERROR_NOT_SUPPORTED where Windows (before 10) cannot.
+bool CreateInJob(std::wstring& command, HANDLE job, PROCESS_INFORMATION& process) {
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> buffer(size);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer.data());
+  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job,
+                                                sizeof(job), nullptr, nullptr) != 0;
+  STARTUPINFOEXW startup = {};
+  startup.lpAttributeList = attributes;
+  const bool created =
+      listed && CreateHidden(command, EXTENDED_STARTUPINFO_PRESENT, startup.StartupInfo, process);
+  const DWORD error = listed ? GetLastError() : ERROR_NOT_SUPPORTED;
+  DeleteProcThreadAttributeList(attributes);
+  SetLastError(error);
+  return created;
+}
+
+// Where the job cannot be named at creation: suspended until it is in the
+// job, so nothing it starts escapes it.
+bool CreateThenJoin(std::wstring& command, HANDLE job, PROCESS_INFORMATION& process) {
+  STARTUPINFOW startup = {};
+  if (!CreateHidden(command, CREATE_SUSPENDED, startup, process)) return false;
+  if (!AssignProcessToJobObject(job, process.hProcess)) {
+    const DWORD error = GetLastError();
+    TerminateProcess(process.hProcess, kEndedCode);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    SetLastError(error);
+    return false;
+  }
+  ResumeThread(process.hThread);
+  return true;
+}
+
+bool IsInsideJob() {
+  BOOL inside = FALSE;
+  return IsProcessInJob(GetCurrentProcess(), nullptr, &inside) && inside;
+}
+
+// The job's own count, which needs no message.
+bool HasActiveProcess(HANDLE job) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+  if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                 sizeof(accounting), nullptr)) {
+    return true;
+  }
+  return accounting.ActiveProcesses != 0;
+}
+
 }  // namespace
+
+bool CanStartWithoutJob(unsigned long error, bool insideJob) {
+  return insideJob && error == ERROR_ACCESS_DENIED;
+}
 
 bool StartCompileJob(std::wstring& command, CompileJob& compile) {
   if (!MakeJob(compile)) {
@@ -35,31 +108,29 @@ bool StartCompileJob(std::wstring& command, CompileJob& compile) {
     SetLastError(error);
     return false;
   }
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION process = {};
-  // Suspended until it is in the job, so nothing it starts escapes it.
-  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE,
-                      CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
+  bool started = CreateInJob(command, compile.job, process);
+  if (!started && GetLastError() == ERROR_NOT_SUPPORTED) {
+    started = CreateThenJoin(command, compile.job, process);
+  }
+  if (!started) {
     const DWORD error = GetLastError();
     CloseCompileJob(compile);
+    if (CanStartWithoutJob(error, IsInsideJob())) return StartCompileWithoutJob(command, compile);
     SetLastError(error);
     return false;
   }
-  compile.process = process.hProcess;
-  if (!AssignProcessToJobObject(compile.job, process.hProcess)) {
-    const DWORD error = GetLastError();
-    TerminateProcess(process.hProcess, kEndedCode);
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseCompileJob(compile);
-    SetLastError(error);
-    return false;
-  }
-  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
+  compile.process = process.hProcess;
+  return true;
+}
+
+bool StartCompileWithoutJob(std::wstring& command, CompileJob& compile) {
+  STARTUPINFOW startup = {};
+  PROCESS_INFORMATION process = {};
+  if (!CreateHidden(command, 0, startup, process)) return false;
+  CloseHandle(process.hThread);
+  compile.process = process.hProcess;
   return true;
 }
 
@@ -68,17 +139,25 @@ bool WaitForCompile(const CompileJob& compile, DWORD milliseconds) {
 }
 
 bool EndCompileJob(const CompileJob& compile, DWORD milliseconds) {
+  if (!compile.job) {
+    TerminateProcess(compile.process, kEndedCode);
+    return WaitForCompile(compile, milliseconds);
+  }
   TerminateJobObject(compile.job, kEndedCode);
   const ULONGLONG deadline = GetTickCount64() + milliseconds;
   for (;;) {
+    if (!HasActiveProcess(compile.job)) return true;
     const ULONGLONG now = GetTickCount64();
-    DWORD left = INFINITE;
-    if (milliseconds != INFINITE) left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+    if (now >= deadline) return false;
+    const DWORD left = static_cast<DWORD>(deadline - now);
     DWORD message = 0;
     ULONG_PTR key = 0;
     LPOVERLAPPED detail = nullptr;
-    if (!GetQueuedCompletionStatus(compile.port, &message, &key, &detail, left)) return false;
-    if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) return true;
+    if (GetQueuedCompletionStatus(compile.port, &message, &key, &detail,
+                                  left < kAskEveryMs ? left : kAskEveryMs) &&
+        message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) {
+      return true;
+    }
   }
 }
 

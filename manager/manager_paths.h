@@ -5,3 +5,6 @@
 
 inline constexpr wchar_t kMapFile[] = ZELK_BASE_DIR_W L"\\exe-map.json";
 inline constexpr wchar_t kDataSourceFile[] = ZELK_BASE_DIR_W L"\\zelk_data.cpp";
+// The run lock (run_lock.h): there only while a run holds it, never left
+// behind, and not a temporary file of the run.
+inline constexpr wchar_t kRunLockFile[] = ZELK_BASE_DIR_W L"\\zelk-plus.lock";

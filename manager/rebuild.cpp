@@ -27,6 +27,10 @@ const DWORD kCompileWaitMs = 60000;
 // A console event leaves the handler at most five seconds when the window
 // closes; ending the chain takes milliseconds, the rest is for the put-back.
 const DWORD kStopWaitMs = 2000;
+// Ending a chain that outlasted the limit takes milliseconds too; a process
+// that Windows cannot end sooner (one stuck in a driver) runs no more of its
+// own code, and the run must not hold the lock for it.
+const DWORD kEndWaitMs = 5000;
 
 // What the console handler must undo while a rebuild runs; the guard keeps
 // it and the main thread from acting on the launcher at once.
@@ -34,6 +38,15 @@ SRWLOCK g_guard = SRWLOCK_INIT;
 bool g_rebuilding = false;
 std::wstring g_aside;
 CompileJob g_compile;
+
+// The guard held for one step, and let go also when the step runs out of
+// memory, so that the repair, run on this thread then, can take it.
+struct GuardHold {
+  GuardHold() { AcquireSRWLockExclusive(&g_guard); }
+  ~GuardHold() { ReleaseSRWLockExclusive(&g_guard); }
+  GuardHold(const GuardHold&) = delete;
+  GuardHold& operator=(const GuardHold&) = delete;
+};
 
 // ERROR_VIRUS_INFECTED and ERROR_VIRUS_DELETED, which MinGW's headers lack:
 // what opening a file gives that security software blocked or removed.
@@ -72,7 +85,7 @@ void StopRebuildForExit() {
     ReleaseSRWLockExclusive(&g_guard);
     return;
   }
-  if (g_compile.job) EndCompileJob(g_compile, kStopWaitMs);
+  if (g_compile.process) EndCompileJob(g_compile, kStopWaitMs);
   unsigned long ignored = 0;
   SettleLauncher(ignored);
   // Kept: the default handling ends the process next, and the main thread
@@ -103,26 +116,31 @@ bool RebuildLauncher(std::string& reason) {
   if (command.empty()) return false;
   CreateDirectoryW(ZELK_COMPILER_TMP_W, nullptr);
   SetConsoleEventAction(StopRebuildForExit);
-  AcquireSRWLockExclusive(&g_guard);
-  g_rebuilding = true;
-  g_aside = MoveLauncherAside();
-  // Within the guard, so an event meets the chain either not started or
-  // wholly in its job.
-  const bool started = StartCompileJob(command, g_compile);
-  const DWORD startError = GetLastError();
-  ReleaseSRWLockExclusive(&g_guard);
+  bool started = false;
+  DWORD startError = 0;
+  {
+    GuardHold hold;
+    g_rebuilding = true;
+    g_aside = MoveLauncherAside();
+    // Within the guard, so an event meets the chain either not started or
+    // wholly in its job.
+    started = StartCompileJob(command, g_compile);
+    startError = GetLastError();
+  }
   if (!started) printf("无法启动 g++ (错误: %lu)\n", startError);
   // A compile that outlasts the wait is ended with the whole chain: left
   // running, it would write zelk.exe later, over the launcher put back.
   const bool timedOut = started && !WaitForCompile(g_compile, kCompileWaitMs);
-  if (timedOut) EndCompileJob(g_compile, INFINITE);
-  AcquireSRWLockExclusive(&g_guard);
+  if (timedOut) EndCompileJob(g_compile, kEndWaitMs);
   unsigned long readError = 0;
-  const bool rebuilt = SettleLauncher(readError);
-  CloseCompileJob(g_compile);
-  g_aside.clear();
-  g_rebuilding = false;
-  ReleaseSRWLockExclusive(&g_guard);
+  bool rebuilt = false;
+  {
+    GuardHold hold;
+    rebuilt = SettleLauncher(readError);
+    CloseCompileJob(g_compile);
+    g_aside.clear();
+    g_rebuilding = false;
+  }
   SetConsoleEventAction(nullptr);
   if (!rebuilt) reason = RebuildFailureLine(timedOut, readError);
   return rebuilt;

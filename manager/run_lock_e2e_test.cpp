@@ -1,10 +1,9 @@
 // Adds that run at the same time take turns on the run lock, so none is lost;
-// a run killed while it holds the lock does not hold up the next, nor one
-// that hangs holding it for longer than the wait; a lock that cannot be taken
-// stops the run before it changes anything.
+// so does a run of any session or account; a run killed while it holds the
+// lock does not hold up the next, nor one that hangs holding it for longer
+// than the wait; a lock that cannot be taken stops the run before it changes
+// anything.
 #include <windows.h>
-// After windows.h, which they need.
-#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +122,7 @@ TEST_F(RunLockTest, RunKilledWhileHoldingTheLockDoesNotHoldUpTheNext) {
   std::string output;
   EXPECT_EQ(FinishProgram(first, output), 99);
   EXPECT_EQ(output, Added("prog-01", ProgramPath(1)) + BarsUpToCompile());
+  EXPECT_FALSE(FileExists(kRunLockFile)) << "the lock outlived its holder";
 
   // The next run takes the abandoned lock at once and keeps what the first saved.
   EXPECT_EQ(RunZelkPlus(ProgramPath(2), output), 0);
@@ -152,17 +152,29 @@ TEST_F(RunLockTest, DISABLED_HolderThatOutlastsTheWaitStopsTheRunUnchanged) {
   EXPECT_EQ(CompilerLog(), "");
 }
 
-// A lock under our name that this user may not open, as a program that
-// another account runs in the session might make.
+// Wine has one session and one user. A run of another session or account
+// (a scheduled task, a second remote desktop, an SSH logon) opens the lock
+// file of the base directory as this one does; the test holds it so.
+TEST_F(RunLockTest, RunOfAnotherSessionOrAccountHoldsTheSameLock) {
+  HANDLE other = CreateFileW(kRunLockFile, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                             FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"succeed");
+  RunningProgram run = StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(1), "\n");
+  for (int attempt = 0; attempt < 300 && OutputSoFar(run) != kWaitLine; ++attempt) Sleep(100);
+  EXPECT_EQ(OutputSoFar(run), kWaitLine);
+  EXPECT_FALSE(FileExists(kMapFile)) << "written while the lock was held";
+  CloseHandle(other);
+  std::string output;
+  EXPECT_EQ(FinishProgram(run, output), 0);
+  EXPECT_EQ(output, kWaitLine + CompletedAdd("prog-01", ProgramPath(1)));
+  EXPECT_FALSE(FileExists(kRunLockFile));
+}
+
+// A lock file that this user may not open, stood in for by a folder of its
+// name, stops every changing run before it changes anything.
 TEST_F(RunLockTest, LockThatCannotBeTakenStopsTheRunUnchanged) {
-  PSECURITY_DESCRIPTOR security = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
-      L"D:(A;;GA;;;SY)", SDDL_REVISION_1, &security, nullptr));
-  SECURITY_ATTRIBUTES attributes = {sizeof(attributes), security, FALSE};
-  HANDLE foreign = CreateMutexW(&attributes, FALSE, RunLockName().c_str());
-  LocalFree(security);
-  ASSERT_NE(foreign, nullptr);
-  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "the test's lock must be new";
+  ASSERT_TRUE(CreateDirectoryW(kRunLockFile, nullptr));
   const std::string refused =
       Crlf("无法获取 zelk-plus 运行锁 (错误: 5)，未做任何更改。\n") + kClosingPrompt;
   for (const std::wstring& arguments : {ProgramPath(1), std::wstring(L"--remove prog-01")}) {
@@ -170,7 +182,7 @@ TEST_F(RunLockTest, LockThatCannotBeTakenStopsTheRunUnchanged) {
     EXPECT_EQ(RunZelkPlus(arguments, output), 1) << ToUtf8(arguments);
     EXPECT_EQ(output, refused) << ToUtf8(arguments);
   }
-  CloseHandle(foreign);
+  RemoveDirectoryW(kRunLockFile);
   EXPECT_FALSE(FileExists(kMapFile));
   EXPECT_EQ(CompilerLog(), "");
 }

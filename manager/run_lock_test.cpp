@@ -1,126 +1,91 @@
-// The run lock's name, what its security grants and how long it is waited
-// for. Wine has one user and keeps no integrity labels, so neither another
-// account nor a low-integrity program can be made to try the lock; what the
-// lock grants is read back instead.
+// The run lock file: held, nobody can open it; released or never taken, it
+// does not exist; its holder's wait is bounded. Wine has one user and one
+// session, so a run of another account or session is stood in for by an open
+// of the same file (run_lock_e2e_test.cpp); what such a run could do to the
+// file is tried here with every kind of open.
 #include <windows.h>
-// After windows.h, which they need.
-#include <aclapi.h>
-#include <sddl.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "run_lock.h"
 
 namespace {
 
 // A lock of the tests' own, so that no run in the sandbox ever waits on it.
-const wchar_t kTestLock[] = L"Local\\zelk-plus-run-lock-test";
-
-std::wstring UserSid() {
-  HANDLE token = nullptr;
-  EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-  char buffer[256];
-  DWORD size = 0;
-  EXPECT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &size));
-  CloseHandle(token);
-  wchar_t* text = nullptr;
-  EXPECT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text));
-  std::wstring sid = text;
-  LocalFree(text);
-  return sid;
+std::wstring TestLock() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH, folder);
+  return std::wstring(folder, length) + L"zelk-plus-run-lock-test.lock";
 }
 
-// Another account cannot make a name in this session's namespace that holds
-// this user's SID its own.
-TEST(RunLockTest, NameIsTheUsersInTheSession) {
-  const std::wstring name = RunLockName();
-  EXPECT_EQ(name.rfind(L"Local\\zelk-plus-" + UserSid() + L"-", 0), 0u)
-      << std::string(name.begin(), name.end());
-  EXPECT_EQ(name.find(L'\\', 6), std::wstring::npos) << "no further backslash";
+DWORD AttributesError(const std::wstring& path) {
+  SetLastError(ERROR_SUCCESS);
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_SUCCESS;
+  return GetLastError();
 }
 
-// The mandatory label as the system reads it from the descriptor.
-TEST(RunLockTest, LabelKeepsLowerIntegrityFromReadingWritingAndWaiting) {
-  PSECURITY_DESCRIPTOR security = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
-      RunLockSecurity(UserSid()).c_str(), SDDL_REVISION_1, &security, nullptr));
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL sacl = nullptr;
-  ASSERT_TRUE(GetSecurityDescriptorSacl(security, &present, &sacl, &defaulted));
-  ASSERT_TRUE(present && sacl);
-  ASSERT_EQ(sacl->AceCount, 1);
-  void* ace = nullptr;
-  ASSERT_TRUE(GetAce(sacl, 0, &ace));
-  const auto* label = static_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace);
-  EXPECT_EQ(label->Header.AceType, SYSTEM_MANDATORY_LABEL_ACE_TYPE);
-  EXPECT_EQ(label->Mask, static_cast<DWORD>(SYSTEM_MANDATORY_LABEL_NO_WRITE_UP |
-                                            SYSTEM_MANDATORY_LABEL_NO_READ_UP |
-                                            SYSTEM_MANDATORY_LABEL_NO_EXECUTE_UP));
-  wchar_t* level = nullptr;
-  ASSERT_TRUE(ConvertSidToStringSidW(const_cast<DWORD*>(&label->SidStart), &level));
-  EXPECT_EQ(std::wstring(level), L"S-1-16-8192") << "medium";
-  LocalFree(level);
-  LocalFree(security);
-}
-
-// What a lock made by AcquireNamedRunLock grants, read back from the object:
-// the user may wait on it and release it, and nobody else may do anything.
-TEST(RunLockTest, OnlyTheUserMayWaitOnTheLock) {
-  void* lock = AcquireNamedRunLock(kTestLock, 0);
+// Whoever could block a run by holding the file open, a reader of the base
+// directory included, is refused while it is held; and once it is released
+// there is no file left to open.
+TEST(RunLockTest, HeldLockCannotBeOpenedAndIsGoneOnceReleased) {
+  const std::wstring path = TestLock();
+  void* lock = AcquireRunLockFile(path, 0);
   ASSERT_NE(lock, nullptr);
-  // Its owner may always read what it grants.
-  HANDLE readable = OpenMutexW(READ_CONTROL, FALSE, kTestLock);
-  ASSERT_NE(readable, nullptr);
-  PSECURITY_DESCRIPTOR security = nullptr;
-  ASSERT_EQ(GetSecurityInfo(readable, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                            nullptr, nullptr, &security),
-            static_cast<DWORD>(ERROR_SUCCESS));
-  CloseHandle(readable);
-  wchar_t* text = nullptr;
-  ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
-      security, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));
-  EXPECT_EQ(std::wstring(text), L"D:(A;;0x100001;;;" + UserSid() + L")");
-  LocalFree(text);
-  LocalFree(security);
-
-  // Another run opens it with no more than those rights and takes turns.
-  HANDLE other = CreateMutexExW(nullptr, kTestLock, 0, SYNCHRONIZE | MUTEX_MODIFY_STATE);
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_OBJECT_0))
-      << "the same thread owns it already";
-  EXPECT_TRUE(ReleaseMutex(other));
-  CloseHandle(other);
+  const struct {
+    DWORD access;
+    DWORD share;
+  } opens[] = {
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+      {GENERIC_READ, FILE_SHARE_READ},
+      {GENERIC_WRITE, 0},
+      {DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE},
+  };
+  for (const auto& open : opens) {
+    HANDLE file =
+        CreateFileW(path.c_str(), open.access, open.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD error = GetLastError();
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE) << std::hex << open.access << " " << open.share;
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
   ReleaseRunLock(lock);
+  EXPECT_EQ(AttributesError(path), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 // A holder that does not finish within the wait stops the waiter with
 // ERROR_TIMEOUT; once it lets go, the lock is free again.
 TEST(RunLockTest, WaitEndsWhenTheHolderOutlastsIt) {
-  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  // A mutex belongs to a thread: the holder needs one of its own.
-  std::thread holder([&] {
-    void* lock = AcquireNamedRunLock(kTestLock, 0);
-    EXPECT_NE(lock, nullptr);
-    SetEvent(held);
-    WaitForSingleObject(letGo, INFINITE);
-    ReleaseRunLock(lock);
-  });
-  ASSERT_EQ(WaitForSingleObject(held, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+  const std::wstring path = TestLock();
+  void* held = AcquireRunLockFile(path, 0);
+  ASSERT_NE(held, nullptr);
   SetLastError(ERROR_SUCCESS);
-  EXPECT_EQ(AcquireNamedRunLock(kTestLock, 200), nullptr);
+  EXPECT_EQ(AcquireRunLockFile(path, 200), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
-  SetEvent(letGo);
-  holder.join();
-  void* lock = AcquireNamedRunLock(kTestLock, 200);
+  ReleaseRunLock(held);
+  void* lock = AcquireRunLockFile(path, 200);
   EXPECT_NE(lock, nullptr);
   ReleaseRunLock(lock);
-  CloseHandle(held);
-  CloseHandle(letGo);
+  EXPECT_EQ(AttributesError(path), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// Without its folder nobody can change anything there, so there is nothing
+// to take turns on; a lock in the file's place that cannot be opened, here a
+// folder of its name, stops the run with the system's error.
+TEST(RunLockTest, MissingFolderNeedsNoLockAndAnUnopenableOneIsRefused) {
+  const std::wstring missing = TestLock() + L".missing\\zelk-plus.lock";
+  void* none = AcquireRunLockFile(missing, 0);
+  EXPECT_NE(none, nullptr);
+  ReleaseRunLock(none);
+  EXPECT_EQ(AttributesError(missing), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  const std::wstring folder = TestLock();
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(AcquireRunLockFile(folder, 0), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  RemoveDirectoryW(folder.c_str());
 }
 
 TEST(RunLockTest, RefusalNamesTheCause) {

@@ -3,14 +3,21 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "console.h"
+#include "out_of_memory.h"
 #include "run_lock.h"
 
 namespace {
+
+// Held while a command changes the map. Released only after the command has
+// ended, however it ended, so that the next run never meets its step
+// halfway, and before the closing pause, which may wait long.
+void* g_runLock = nullptr;
 
 void PrintUsage() {
   printf("\nZelk-Plus - zelk 启动器管理工具\n\n");
@@ -38,8 +45,8 @@ int Dispatch(int argc, wchar_t** argv) {
   if (wcscmp(command, L"--list") == 0 || wcscmp(command, L"-l") == 0) return RunListCommand();
   // Adds and removes change the map: one such run at a time, and none
   // without the lock.
-  void* lock = AcquireRunLock();
-  if (!lock) {
+  g_runLock = AcquireRunLock();
+  if (!g_runLock) {
     printf("%s", RunLockRefusal(GetLastError()).c_str());
     return 1;
   }
@@ -49,7 +56,6 @@ int Dispatch(int argc, wchar_t** argv) {
   } else {
     code = RunAddCommand(command, std::vector<std::wstring>(argv + 2, argv + argc));
   }
-  ReleaseRunLock(lock);
   return code;
 }
 
@@ -57,7 +63,14 @@ int Dispatch(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
   SetUpConsole();
-  const int code = Dispatch(argc, argv);
+  int code = 1;
+  try {
+    code = Dispatch(argc, argv);
+  } catch (const std::bad_alloc&) {
+    code = StopForLackOfMemory();
+  }
+  ReleaseRunLock(g_runLock);
+  g_runLock = nullptr;
   ClosingPause();
   RestoreConsole();
   return code;

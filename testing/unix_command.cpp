@@ -35,6 +35,21 @@ int RunUnixCommand(const std::vector<std::string>& argv, const std::wstring& win
   return static_cast<int>(spawn(pointers.data(), 1));
 }
 
+int RunWithDataLimit(const std::wstring& program, const std::string& arguments, int limitKb,
+                     const std::wstring& output, const std::wstring& errors,
+                     const std::wstring& windowsDir) {
+  const std::string programUnix = UnixPathOf(program);
+  const std::string outputUnix = UnixPathOf(output);
+  const std::string errorsUnix = UnixPathOf(errors);
+  if (programUnix.empty() || outputUnix.empty() || errorsUnix.empty()) return -1;
+  // The limit on data rather than on the address space: Wine reserves most
+  // of its address space at start, and commits memory within it.
+  const std::string command = "ulimit -d " + std::to_string(limitKb) + " && exec wine '" +
+                              programUnix + "' " + arguments + " >'" + outputUnix + "' 2>'" +
+                              errorsUnix + "' </dev/null";
+  return RunUnixCommand({"/bin/sh", "-c", command}, windowsDir);
+}
+
 namespace {
 
 // $1 the time limit, $2 the log, $3 the command. The watchdog follows this

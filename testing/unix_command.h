@@ -19,5 +19,14 @@ int RunUnixCommand(const std::vector<std::string>& argv, const std::wstring& win
 int RunThisProgramInConsole(const std::string& filter, const std::wstring& log,
                             const std::wstring& windowsDir, int seconds = 120);
 
+// Runs the Windows program `program` with `arguments` (as /bin/sh reads
+// them) in a new Wine process whose data Linux limits to `limitKb` kilobytes,
+// as a job's memory limit would on Windows, which Wine does not keep. Its
+// standard output and error go to the Windows files `output` and `errors`,
+// its standard input is empty. Its exit code, or -1 as RunUnixCommand.
+int RunWithDataLimit(const std::wstring& program, const std::string& arguments, int limitKb,
+                     const std::wstring& output, const std::wstring& errors,
+                     const std::wstring& windowsDir);
+
 // The Linux path of a Windows path, or "" when Wine cannot map it.
 std::string UnixPathOf(const std::wstring& windowsPath);
