@@ -363,16 +363,7 @@ TEST_F(CommandLineTest, TextThatProgramsParseThemselvesStaysAsTyped) {
   }
 }
 
-std::string SystemText(DWORD error) {
-  wchar_t text[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, text, 512, nullptr);
-  while (length > 0 &&
-         (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) {
-    --length;
-  }
-  return ToUtf8(std::wstring(text, length));
-}
+using zelk_e2e::SystemText;
 
 // The limit counts the terminating NUL: 32,766 characters is the most.
 TEST_F(CommandLineTest, TheLongestCommandLineArrivesWholeAndOneMoreIsRefused) {
