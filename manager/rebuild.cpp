@@ -7,8 +7,12 @@
 #include "compile_job.h"
 #include "console.h"
 #include "fixed_values.h"
+#include "launcher_image.h"
+#include "launcher_record.h"
+#include "manager_paths.h"
 #include "rebuild.h"
 #include "rebuild_aside.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -34,6 +38,8 @@ SRWLOCK g_guard = SRWLOCK_INIT;
 bool g_rebuilding = false;
 std::wstring g_aside;
 CompileJob g_compile;
+// The data source being compiled, for the record of a good rebuild.
+std::string g_tableStamp;
 
 // ERROR_VIRUS_INFECTED and ERROR_VIRUS_DELETED, which MinGW's headers lack:
 // what opening a file gives that security software blocked or removed.
@@ -47,17 +53,22 @@ std::wstring CommandInterpreter() {
   return std::wstring(system, length) + L"\\cmd.exe";
 }
 
-// The new launcher stands only when the chain ended with 0 and left one
-// that can be read; otherwise the old one goes back. `readError` is why the
-// new one could not be read.
+// The new launcher stands only when the chain ended with 0 and left a whole
+// image that can be read; otherwise the old one goes back, and where there
+// is none, what an ended link left goes. `readError` is why the new one could
+// not be read.
 bool SettleLauncher(unsigned long& readError) {
   readError = 0;
-  if (CompileSucceeded(g_compile)) readError = LauncherReadError();
-  const bool rebuilt = CompileSucceeded(g_compile) && readError == 0;
+  std::string image;
+  if (CompileSucceeded(g_compile)) readError = ReadWholeFile(kLauncherFile, image);
+  const bool rebuilt = CompileSucceeded(g_compile) && readError == 0 && IsWholeImage(image);
   if (rebuilt) {
     RemoveOlderAsideCopies(g_aside);
+    WriteLauncherRecord(FileStamp(image), g_tableStamp);
   } else if (!g_aside.empty()) {
     PutLauncherBack(g_aside);
+  } else {
+    RemoveUnfinishedLauncher();
   }
   return rebuilt;
 }
@@ -102,6 +113,9 @@ bool RebuildLauncher(std::string& reason) {
   std::wstring command = CompileCommandLine(CommandInterpreter());
   if (command.empty()) return false;
   CreateDirectoryW(ZELK_COMPILER_TMP_W, nullptr);
+  std::string table;
+  ReadWholeFile(kDataSourceFile, table);
+  g_tableStamp = FileStamp(table);
   SetConsoleEventAction(StopRebuildForExit);
   AcquireSRWLockExclusive(&g_guard);
   g_rebuilding = true;
