@@ -27,3 +27,10 @@ bool IsRecordedBuild(const std::string& imageStamp, const std::string& tableStam
   return ReadWholeFile(kLauncherRecordFile, record) == 0 &&
          record == LauncherRecordText(imageStamp, tableStamp);
 }
+
+bool IsRecordedImage(const std::string& imageStamp) {
+  std::string record;
+  const std::string line = "zelk.exe " + imageStamp + "\n";
+  return ReadWholeFile(kLauncherRecordFile, record) == 0 &&
+         record.compare(0, line.size(), line) == 0;
+}

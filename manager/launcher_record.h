@@ -20,3 +20,6 @@ bool WriteLauncherRecord(const std::string& imageStamp, const std::string& table
 
 // Whether the record says that the image was built from the data source.
 bool IsRecordedBuild(const std::string& imageStamp, const std::string& tableStamp);
+
+// Whether the record names this image, whatever it was built from.
+bool IsRecordedImage(const std::string& imageStamp);

@@ -62,16 +62,13 @@ std::vector<WIN32_FIND_DATAW> AsideCopies() {
 // launcher was last built with; else the whole one most lately built. "" when
 // none is whole: a copy that a killed link left is never put back.
 std::wstring AsideCopyToPutBack() {
-  std::string recorded;
-  ReadWholeFile(kLauncherRecordFile, recorded);
   std::wstring newestPath;
   FILETIME newest = {};
   for (const WIN32_FIND_DATAW& copy : AsideCopies()) {
-    const std::wstring path = std::wstring(kBaseDir) + L"\\" + copy.cFileName;
+    std::wstring path = std::wstring(kBaseDir) + L"\\" + copy.cFileName;
     std::string image;
     if (ReadWholeFile(path, image) != 0 || !IsWholeImage(image)) continue;
-    const std::string stamp = "zelk.exe " + FileStamp(image) + "\n";
-    if (recorded.compare(0, stamp.size(), stamp) == 0) return path;
+    if (IsRecordedImage(FileStamp(image))) return path;
     if (newestPath.empty() || CompareFileTime(&copy.ftLastWriteTime, &newest) > 0) {
       newestPath = path;
       newest = copy.ftLastWriteTime;
