@@ -28,8 +28,12 @@ uint64_t ReadLittle(const std::string& bytes, size_t at, int size) {
 
 }  // namespace
 
-bool IsWholeImage(const std::string& bytes) {
+bool IsWholeImage(const std::string& bytes) { return IsWholeImage(bytes, bytes.size()); }
+
+bool IsWholeImage(const std::string& bytes, std::uint64_t fileSize) {
+  // Headers are read from `bytes`; the sections' extent is against the file.
   const uint64_t size = bytes.size();
+  if (size > fileSize) return false;
   if (size < kDosHeaderSize || bytes[0] != 'M' || bytes[1] != 'Z') return false;
   const uint64_t pe = ReadLittle(bytes, kNewHeaderOffset, 4);
   if (pe + 4 + kFileHeaderSize > size || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0) {
@@ -49,12 +53,12 @@ bool IsWholeImage(const std::string& bytes) {
   const uint64_t headersEnd = table + sections * kSectionHeaderSize;
   if (headersEnd > size || ReadLittle(bytes, optional, 2) != kPe32Plus) return false;
   const uint64_t sizeOfHeaders = ReadLittle(bytes, optional + kSizeOfHeadersOffset, 4);
-  if (sizeOfHeaders < headersEnd || sizeOfHeaders > size) return false;
+  if (sizeOfHeaders < headersEnd || sizeOfHeaders > fileSize) return false;
   for (uint64_t i = 0; i < sections; ++i) {
     const uint64_t section = table + i * kSectionHeaderSize;
     const uint64_t rawSize = ReadLittle(bytes, section + 16, 4);
     const uint64_t rawStart = ReadLittle(bytes, section + 20, 4);
-    if (rawSize != 0 && rawStart + rawSize > size) return false;
+    if (rawSize != 0 && rawStart + rawSize > fileSize) return false;
   }
   return true;
 }

@@ -112,6 +112,11 @@ TEST(LauncherImageTest, ALinkedProgramCutAnywhereIsNotWhole) {
   for (size_t length : {end - 1, end - 512, end / 2, size_t{4096}}) {
     EXPECT_FALSE(IsWholeImage(image.substr(0, length))) << length;
   }
+  // Judged from its headers and its size alone, as zelk.exe is at every run.
+  const std::string head = image.substr(0, kImageHeadSize);
+  EXPECT_TRUE(IsWholeImage(head, image.size()));
+  EXPECT_TRUE(IsWholeImage(head, end));
+  EXPECT_FALSE(IsWholeImage(head, end - 1));
 }
 
 TEST(LauncherImageTest, DigestTellsBytesApart) {

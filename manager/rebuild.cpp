@@ -38,8 +38,6 @@ SRWLOCK g_guard = SRWLOCK_INIT;
 bool g_rebuilding = false;
 std::wstring g_aside;
 CompileJob g_compile;
-// The data source being compiled, for the record of a good rebuild.
-std::string g_tableStamp;
 
 // ERROR_VIRUS_INFECTED and ERROR_VIRUS_DELETED, which MinGW's headers lack:
 // what opening a file gives that security software blocked or removed.
@@ -64,7 +62,10 @@ bool SettleLauncher(unsigned long& readError) {
   const bool rebuilt = CompileSucceeded(g_compile) && readError == 0 && IsWholeImage(image);
   if (rebuilt) {
     RemoveOlderAsideCopies(g_aside);
-    WriteLauncherRecord(FileStamp(image), g_tableStamp);
+    // The run lock keeps the data source as it was compiled.
+    std::string table;
+    ReadWholeFile(kDataSourceFile, table);
+    WriteLauncherRecord(FileStamp(image), FileStamp(table));
   } else if (!g_aside.empty()) {
     PutLauncherBack(g_aside);
   } else {
@@ -113,9 +114,6 @@ bool RebuildLauncher(std::string& reason) {
   std::wstring command = CompileCommandLine(CommandInterpreter());
   if (command.empty()) return false;
   CreateDirectoryW(ZELK_COMPILER_TMP_W, nullptr);
-  std::string table;
-  ReadWholeFile(kDataSourceFile, table);
-  g_tableStamp = FileStamp(table);
   SetConsoleEventAction(StopRebuildForExit);
   AcquireSRWLockExclusive(&g_guard);
   g_rebuilding = true;

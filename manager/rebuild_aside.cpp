@@ -123,8 +123,11 @@ void RemoveOlderAsideCopies(const std::wstring& newest) {
 }
 
 bool RemoveUnfinishedLauncher() {
-  std::string image;
-  if (ReadWholeFile(kLauncher, image) != 0 || IsWholeImage(image)) return false;
+  std::string head;
+  unsigned long long size = 0;
+  if (ReadFileHead(kLauncher, kImageHeadSize, head, size) != 0 || IsWholeImage(head, size)) {
+    return false;
+  }
   SetFileAttributesW(kLauncher, FILE_ATTRIBUTE_NORMAL);
   return DeleteFileW(kLauncher) != 0;
 }
