@@ -85,11 +85,20 @@ bool WriteOutput(const std::wstring& path, const std::string& bytes) {
   return ok;
 }
 
+// The real compiler's output waits beside this stand-in, not in the
+// compiler's temporary folder, where a real g++ leaves nothing of the kind;
+// one that a killed compile left behind goes at the next start.
 std::wstring TempOutput() {
-  wchar_t folder[MAX_PATH];
-  const DWORD length = GetTempPathW(MAX_PATH, folder);
-  return std::wstring(folder, length) + L"fake-g++-" + std::to_wstring(GetCurrentProcessId()) +
-         L".out";
+  const std::wstring folder = OwnFolder() + L"\\";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"fake-g++-*.out").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return folder + L"fake-g++-" + std::to_wstring(GetCurrentProcessId()) + L".out";
 }
 
 }  // namespace

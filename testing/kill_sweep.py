@@ -167,24 +167,46 @@ def check(case):
     return faults, repair
 
 
-def count_requests(case, snapshot):
-    """The write and writev calls of one whole run before and after its first look at the map."""
+def kill_points(case, snapshot):
+    """The calls of one whole run, after its first look at the map, to kill it
+    at: (call, n) for the nth write or writev of its main thread. Each byte
+    of output is a write of its own and a request of its own: those are left
+    out, since a kill there is one between the moments that change files."""
     restore(snapshot)
     trace = os.path.join(LOGS, "count.trace")
     subprocess.call(["strace", "-qq", "-o", trace, "-e", "trace=write,writev,newfstatat"] +
                     wine("zelk-plus.exe", case["args"]), stdin=subprocess.DEVNULL,
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment())
-    before = {"write": 0, "writev": 0}
-    after = {"write": 0, "writev": 0}
-    seen_map = False
+    calls = []  # (call, n, fd, bytes written)
+    counts = {"write": 0, "writev": 0}
+    start = None
     with open(trace, encoding="utf-8", errors="replace") as f:
         for line in f:
             call = line.split("(", 1)[0]
-            if call == "newfstatat" and "exe-map.json" in line:
-                seen_map = True
-            if call in before:
-                (after if seen_map else before)[call] += 1
-    return before, after
+            if call == "newfstatat" and "exe-map.json" in line and start is None:
+                start = len(calls)
+            if call in counts:
+                counts[call] += 1
+                fd = line[len(call) + 1:].split(",", 1)[0]
+                size = line.rsplit("=", 1)[-1].strip()
+                calls.append((call, counts[call], fd, size))
+    # The output's file: where one byte at a time goes.
+    singles = {}
+    for call, _, fd, size in calls:
+        if call == "write" and size == "1":
+            singles[fd] = singles.get(fd, 0) + 1
+    output_fd = max(singles, key=singles.get) if singles else None
+    points = []
+    for i in range(start or 0, len(calls)):
+        call, n, fd, _ = calls[i]
+        if call == "write" and fd == output_fd:
+            continue
+        # The request that hands a byte of output its file.
+        if call == "write" and i + 1 < len(calls) and calls[i + 1][0] == "write" and \
+                calls[i + 1][2] == output_fd:
+            continue
+        points.append((call, n))
+    return points
 
 
 def kill_at_request(case, call, n):
@@ -249,21 +271,22 @@ def main():
     ]
     failures = 0
     for case in cases:
-        before, after = count_requests(case, case["snapshot"])
+        requests = kill_points(case, case["snapshot"])
         points = [("%s #%d" % (call, n), lambda call=call, n=n: kill_at_request(case, call, n))
-                  for call in ("write", "writev")
-                  for n in range(before[call] + 1, before[call] + after[call] + 1)]
+                  for call, n in requests]
         points.append(("compile started", lambda: kill_in_compile(case, "sleep:600", compile_started)))
         points.append(("link half written", lambda: kill_in_compile(case, "fragment", fragment_written)))
         for delay in (0.0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2):
             points.append(("real compile +%.1f s" % delay,
                            lambda delay=delay: kill_in_compile(case, None, compile_started, delay)))
         killed = passed = 0
+        missed = []
         repairs = {}
         started = time.time()
         for label, kill in points:
             restore(case["snapshot"])
             if not kill():
+                missed.append(label)
                 continue
             killed += 1
             faults, repair = check(case)
@@ -274,13 +297,14 @@ def main():
             else:
                 passed += 1
                 repairs[repair or "(nothing to repair)"] = repairs.get(repair or "(nothing to repair)", 0) + 1
-        print("%s: %d requests after the start (%d write, %d writev) and %d compile points; "
+        print("%s: %d requests after the start and %d points in the compile; "
               "%d runs killed, %d passed, in %.0f s" % (
-                  case["what"], after["write"] + after["writev"], after["write"], after["writev"],
-                  len(points) - after["write"] - after["writev"], killed, passed,
+                  case["what"], len(requests), len(points) - len(requests), killed, passed,
                   time.time() - started))
         for line, count in sorted(repairs.items(), key=lambda item: -item[1]):
             print("  %4d  %s" % (count, line))
+        if missed:
+            print("  ended before its kill: " + ", ".join(missed))
     return 1 if failures else 0
 
 
