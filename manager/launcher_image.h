@@ -12,7 +12,7 @@ bool IsWholeImage(const std::string& bytes);
 // The same judged from the file's first bytes, which must hold its headers,
 // and its size; no launcher's headers take more than kImageHeadSize.
 bool IsWholeImage(const std::string& head, std::uint64_t fileSize);
-inline constexpr size_t kImageHeadSize = 64 * 1024;
+inline constexpr size_t kImageHeadSize = size_t{64} * 1024;
 
 // A digest of a file's bytes (64-bit FNV-1a), to know a launcher again.
 std::uint64_t BytesDigest(const std::string& bytes);
