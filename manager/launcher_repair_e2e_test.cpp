@@ -178,6 +178,8 @@ TEST_F(LauncherRepairTest, ALauncherOutOfStepWithTheMapIsRebuiltByTheNextRun) {
     std::string output;
     if (c.failedCommand.empty()) {
       WriteFileBytes(kMapFile, FormatProgramMap(c.savedMap));
+      // What a run killed in its next save leaves, by a process long gone.
+      WriteFileBytes(std::wstring(kMapFile) + L".4294967290-0.tmp", "{");
     } else {
       SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
       ASSERT_EQ(RunZelkPlus(c.failedCommand, output), 0);
