@@ -276,7 +276,9 @@ def main():
                   for call, n in requests]
         points.append(("compile started", lambda: kill_in_compile(case, "sleep:600", compile_started)))
         points.append(("link half written", lambda: kill_in_compile(case, "fragment", fragment_written)))
-        for delay in (0.0, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2):
+        # The compile of a small table takes well under a second: finer steps
+        # early, and the points it ended before are named at the end.
+        for delay in (0.0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.4, 0.5, 0.7, 1.0):
             points.append(("real compile +%.1f s" % delay,
                            lambda delay=delay: kill_in_compile(case, None, compile_started, delay)))
         killed = passed = 0
