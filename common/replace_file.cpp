@@ -60,25 +60,6 @@ bool ProcessHasEnded(DWORD id) {
   return ended;
 }
 
-// A run killed during a save leaves its temporary behind; a running one's
-// temporary is left alone, and so is anything else with a like name.
-void RemoveStaleTemporaries(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
-  const std::wstring target = path.substr(folder.size());
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((path + L".*-*.tmp").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    DWORD process = 0;
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        IsTemporaryName(found.cFileName, target, process) && ProcessHasEnded(process)) {
-      DeleteFileW((folder + found.cFileName).c_str());
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
 // A new temporary beside `path`, passing over names that a file or a folder
 // already has.
 HANDLE CreateTemporary(const std::wstring& path, std::wstring& temp) {
@@ -112,6 +93,23 @@ bool ReplaceWith(const std::wstring& temp, const std::wstring& path) {
 }
 
 }  // namespace
+
+void RemoveStaleTemporaries(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+  const std::wstring target = path.substr(folder.size());
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L".*-*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    DWORD process = 0;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        IsTemporaryName(found.cFileName, target, process) && ProcessHasEnded(process)) {
+      DeleteFileW((folder + found.cFileName).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
 
 bool WaitAfterHeldFile(const std::wstring& path, unsigned long error, int attempt) {
   if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;

@@ -22,6 +22,11 @@ bool WriteFileReplacing(const std::wstring& path, const std::string& bytes);
 bool WriteTemporaryBeside(const std::wstring& path, const std::string& bytes, std::wstring& temp);
 bool ReplaceWithTemporary(const std::wstring& temp, const std::wstring& path);
 
+// Removes the temporaries that runs which have ended left beside `path`; a
+// running one's temporary is left alone, and so is anything else with a like
+// name. Every save does this first.
+void RemoveStaleTemporaries(const std::wstring& path);
+
 // For a call on `path` that failed with `error` on try number `attempt`
 // (from 0): true, after a short sleep, when the failure is what a passing
 // hold by another program gives (a sharing violation or access denied, on

@@ -8,6 +8,7 @@
 #include "absolute_path.h"
 #include "commands.h"
 #include "data_source.h"
+#include "launcher_repair.h"
 #include "long_path.h"
 #include "manager_paths.h"
 #include "naming.h"
@@ -53,11 +54,11 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
   // Stored as UTF-8, such text would turn into another path or name (U+FFFD):
   // refused before anything else reads it.
   if (HasUnpairedSurrogate(exePath)) {
-    printf("路径含有无效字符: %s\n", ToUtf8(exePath).c_str());
+    printf("%s路径含有无效字符: %s\n", RepairLauncher(nullptr).c_str(), ToUtf8(exePath).c_str());
     return 1;
   }
   if (HasUnpairedSurrogate(customName)) {
-    printf("名称含有无效字符: %s\n", ToUtf8(customName).c_str());
+    printf("%s名称含有无效字符: %s\n", RepairLauncher(nullptr).c_str(), ToUtf8(customName).c_str());
     return 1;
   }
   const std::wstring path = AbsolutePath(exePath);
@@ -66,12 +67,12 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
   const std::wstring checked = path.size() < 260 ? exePath : ExtendedLengthPath(path);
   const DWORD attributes = GetFileAttributesW(checked.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    printf("文件不存在: %s\n", ToUtf8(exePath).c_str());
+    printf("%s文件不存在: %s\n", RepairLauncher(nullptr).c_str(), ToUtf8(exePath).c_str());
     return 1;
   }
   // A folder named like a program cannot be started by the launcher.
   if (!HasExeSuffix(exePath) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    printf("非 .exe 文件: %s\n", ToUtf8(exePath).c_str());
+    printf("%s非 .exe 文件: %s\n", RepairLauncher(nullptr).c_str(), ToUtf8(exePath).c_str());
     return 1;
   }
 
@@ -81,16 +82,19 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
   ProgramMap map;
   const bool mapRead = LoadProgramMapForUpdate(kMapFile, map);
   if (!mapRead && !MapFileIsAbsentOrEmpty()) {
-    printf("无法读取 JSON。\n");
+    printf("%s无法读取 JSON。\n", RepairLauncher(nullptr).c_str());
     return 1;
   }
   const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
   for (const ProgramEntry& entry : map) {
     if (_wcsicmp(entry.path.c_str(), path.c_str()) == 0) {
-      printf("该程序已注册为: %s\n", ToUtf8(entry.name).c_str());
+      // A run ended before its rebuild left this registration unknown to
+      // the launcher: the repair brings the launcher in step.
+      printf("%s该程序已注册为: %s\n", RepairLauncher(&map).c_str(), ToUtf8(entry.name).c_str());
       return 0;
     }
   }
+  printf("%s", RepairLauncher(nullptr).c_str());
   map.push_back(ProgramEntry{name, path});
   const std::string nameText = ToUtf8(name);
   printf("添加: %s\n  -> %s\n\n", nameText.c_str(), ToUtf8(path).c_str());

@@ -21,7 +21,8 @@ namespace {
 
 const std::wstring kApp = std::wstring(kProgramDir) + L"\\myapp.exe";
 const std::wstring kLauncher = std::wstring(kBaseDir) + L"\\zelk.exe";
-const std::string kOldLauncher = "old launcher";
+// Judged whole, as a launcher is.
+const std::string kOldLauncher = OldLauncherImage();
 
 const std::string kBarsUpToCompile = BarsUpToCompile();
 

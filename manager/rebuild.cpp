@@ -7,8 +7,12 @@
 #include "compile_job.h"
 #include "console.h"
 #include "fixed_values.h"
+#include "launcher_image.h"
+#include "launcher_record.h"
+#include "manager_paths.h"
 #include "rebuild.h"
 #include "rebuild_aside.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -60,17 +64,25 @@ std::wstring CommandInterpreter() {
   return std::wstring(system, length) + L"\\cmd.exe";
 }
 
-// The new launcher stands only when the chain ended with 0 and left one
-// that can be read; otherwise the old one goes back. `readError` is why the
-// new one could not be read.
+// The new launcher stands only when the chain ended with 0 and left a whole
+// image that can be read; otherwise the old one goes back, and where there
+// is none, what an ended link left goes. `readError` is why the new one could
+// not be read.
 bool SettleLauncher(unsigned long& readError) {
   readError = 0;
-  if (CompileSucceeded(g_compile)) readError = LauncherReadError();
-  const bool rebuilt = CompileSucceeded(g_compile) && readError == 0;
+  std::string image;
+  if (CompileSucceeded(g_compile)) readError = ReadWholeFile(kLauncherFile, image);
+  const bool rebuilt = CompileSucceeded(g_compile) && readError == 0 && IsWholeImage(image);
   if (rebuilt) {
     RemoveOlderAsideCopies(g_aside);
+    // The run lock keeps the data source as it was compiled.
+    std::string table;
+    ReadWholeFile(kDataSourceFile, table);
+    WriteLauncherRecord(FileStamp(image), FileStamp(table));
   } else if (!g_aside.empty()) {
     PutLauncherBack(g_aside);
+  } else {
+    RemoveUnfinishedLauncher();
   }
   return rebuilt;
 }

@@ -11,8 +11,10 @@ inline constexpr wchar_t kCompileArguments[] =
     L"-o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s";
 
 // True when the compile ended with exit code 0 within the wait and left a
-// zelk.exe that can be read. The old launcher is set aside meanwhile (see
-// rebuild_aside.h) and is back when the result is false. The whole compile
+// zelk.exe that can be read and is a whole image; the launcher's record then
+// names it and the data source it was built from (launcher_record.h). The old
+// launcher is set aside meanwhile (see rebuild_aside.h) and is back when the
+// result is false; with none to put back, a half-written one is deleted. The whole compile
 // runs in a job: one that outlasts the wait is ended, and so is one running
 // when a console event ends the run. Prints one line only when the compiler
 // cannot be started at all. On false, `reason` is RebuildFailureLine's.

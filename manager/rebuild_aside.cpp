@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "base_dir.h"
+#include "launcher_image.h"
+#include "launcher_record.h"
+#include "manager_paths.h"
 #include "replace_file.h"
+#include "whole_file.h"
 
 namespace {
 
-const wchar_t kLauncher[] = ZELK_BASE_DIR_W L"\\zelk.exe";
+const wchar_t* const kLauncher = kLauncherFile;
 // Aside copies are named zelk.exe.<number>.old.
 const wchar_t kAsidePrefix[] = L"zelk.exe.";
 const wchar_t kAsideSuffix[] = L".old";
@@ -52,26 +56,35 @@ std::vector<WIN32_FIND_DATAW> AsideCopies() {
   return copies;
 }
 
-// The launcher most lately built among the aside copies; "" when none.
-std::wstring NewestAsideCopy() {
-  const WIN32_FIND_DATAW* newest = nullptr;
-  const std::vector<WIN32_FIND_DATAW> copies = AsideCopies();
-  for (const WIN32_FIND_DATAW& copy : copies) {
-    if (!newest || CompareFileTime(&copy.ftLastWriteTime, &newest->ftLastWriteTime) > 0) {
-      newest = &copy;
-    }
-  }
-  return newest ? std::wstring(kBaseDir) + L"\\" + newest->cFileName : std::wstring();
-}
-
 }  // namespace
 
+// The whole aside copy that the record names, which knows the entries the
+// launcher was last built with; else the whole one most lately built. "" when
+// none is whole: a copy that a killed link left is never put back.
+std::wstring AsideCopyToPutBack() {
+  std::wstring newestPath;
+  FILETIME newest = {};
+  for (const WIN32_FIND_DATAW& copy : AsideCopies()) {
+    std::wstring path = std::wstring(kBaseDir) + L"\\" + copy.cFileName;
+    std::string image;
+    if (ReadWholeFile(path, image) != 0 || !IsWholeImage(image)) continue;
+    if (IsRecordedImage(FileStamp(image))) return path;
+    if (newestPath.empty() || CompareFileTime(&copy.ftLastWriteTime, &newest) > 0) {
+      newestPath = path;
+      newest = copy.ftLastWriteTime;
+    }
+  }
+  return newestPath;
+}
+
 std::wstring MoveLauncherAside() {
+  // Half a launcher is no launcher to keep.
+  RemoveUnfinishedLauncher();
   // A run killed during its compile left the launcher only aside: that copy
   // is the one a failed rebuild puts back.
   if (GetFileAttributesW(kLauncher) == INVALID_FILE_ATTRIBUTES &&
       GetLastError() == ERROR_FILE_NOT_FOUND) {
-    return NewestAsideCopy();
+    return AsideCopyToPutBack();
   }
   int attempt = 0;
   for (int number = 1; number <= kMostAsideCopies;) {
@@ -109,11 +122,12 @@ void RemoveOlderAsideCopies(const std::wstring& newest) {
   }
 }
 
-unsigned long LauncherReadError() {
-  HANDLE file =
-      CreateFileW(kLauncher, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
-  CloseHandle(file);
-  return 0;
+bool RemoveUnfinishedLauncher() {
+  std::string head;
+  unsigned long long size = 0;
+  if (ReadFileHead(kLauncher, kImageHeadSize, head, size) != 0 || IsWholeImage(head, size)) {
+    return false;
+  }
+  SetFileAttributesW(kLauncher, FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(kLauncher) != 0;
 }

@@ -11,9 +11,14 @@
 
 // Moves zelk.exe to an unused aside name in the base directory; returns the
 // aside path, or "" when it cannot be moved (the rebuild then goes on as it
-// would have). Without a zelk.exe, the newest aside copy that a killed run
-// left is returned instead, for a failed rebuild to put back.
+// would have). Without a whole zelk.exe, the aside copy that a killed run
+// left (AsideCopyToPutBack) is returned instead, for a failed rebuild to put
+// back.
 std::wstring MoveLauncherAside();
+
+// The whole aside copy that the launcher's record names; else the whole one
+// most lately built; "" when there is none.
+std::wstring AsideCopyToPutBack();
 
 // Makes the aside copy zelk.exe again, over whatever the rebuild left.
 // Both moves wait a moment for a hold by another program to pass, as the
@@ -25,7 +30,6 @@ void PutLauncherBack(const std::wstring& aside);
 // one away a moment later, and the next rebuild that fails puts it back.
 void RemoveOlderAsideCopies(const std::wstring& newest);
 
-// 0 when zelk.exe is there and can be opened for reading, else the system's
-// error: an antivirus may take a fresh launcher away the moment the compiler
-// has written it.
-unsigned long LauncherReadError();
+// Deletes a zelk.exe that can be read but is no whole image, as a link ended
+// halfway leaves it; true when it did.
+bool RemoveUnfinishedLauncher();

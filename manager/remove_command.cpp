@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "data_source.h"
+#include "launcher_repair.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "progress.h"
@@ -16,7 +17,7 @@ int RunRemoveCommand(const std::wstring& target) {
   // A map whose entries cannot all be read whole is never rewritten.
   ProgramMap map;
   if (!LoadProgramMapForUpdate(kMapFile, map)) {
-    printf("无法读取 JSON。\n");
+    printf("%s无法读取 JSON。\n", RepairLauncher(nullptr).c_str());
     return 1;
   }
   ProgramMap kept;
@@ -24,9 +25,12 @@ int RunRemoveCommand(const std::wstring& target) {
     if (_wcsicmp(entry.name.c_str(), target.c_str()) != 0) kept.push_back(entry);
   }
   if (kept.size() == map.size()) {
-    printf("未找到: %s\n", ToUtf8(target).c_str());
+    // A run ended before its rebuild left the launcher knowing a name that
+    // is gone: the repair brings it in step.
+    printf("%s未找到: %s\n", RepairLauncher(&map).c_str(), ToUtf8(target).c_str());
     return 1;
   }
+  printf("%s", RepairLauncher(nullptr).c_str());
   if (!SaveProgramMap(kMapFile, kept)) {
     printf("写入 JSON 失败。\n");
     return 1;

@@ -19,7 +19,8 @@ namespace {
 const std::wstring kApp = std::wstring(kProgramDir) + L"\\myapp.exe";
 const std::wstring kOther = std::wstring(kProgramDir) + L"\\other.exe";
 const std::wstring kLauncher = std::wstring(kBaseDir) + L"\\zelk.exe";
-const std::string kOldLauncher = "old launcher";
+// Judged whole, as a launcher is.
+const std::string kOldLauncher = OldLauncherImage();
 const std::string kOldTable = "old table";
 
 // Two entries of one name in ASCII case, as only a hand-edited map has them.

@@ -29,6 +29,8 @@ const std::wstring kApp = std::wstring(kProgramDir) + L"\\myapp.exe";
 const std::wstring kReady = std::wstring(kProgramDir) + L"\\ready";
 const std::wstring kGo = std::wstring(kProgramDir) + L"\\go";
 
+const std::string kRestored = Crlf("已修复: zelk.exe 缺失，已放回上一版。\n");
+
 const std::string kRebuildWarning = Crlf(
     "\n警告: zelk.exe 编译失败，请手动执行。\n"
     "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
@@ -182,8 +184,8 @@ TEST_F(RunningLauncherTest, LauncherReplacedStaysAsideUntilTheNextGoodRebuild) {
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
   EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
-  EXPECT_EQ(output,
-            Bar(3, "正在移除...") + Crlf("\n警告: zelk.exe 重新编译失败。\n") + kClosingPrompt);
+  EXPECT_EQ(output, kRestored + Bar(3, "正在移除...") + Crlf("\n警告: zelk.exe 重新编译失败。\n") +
+                        kClosingPrompt);
   EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
 
   EXPECT_EQ(RunZelkPlus(kApp, output), 0);
@@ -251,7 +253,8 @@ TEST_F(RunningLauncherTest, RunKilledDuringItsCompileLeavesALauncherToPutBack) {
   std::string output;
   EXPECT_EQ(RunZelkPlus(kApp, output), 0);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
-  EXPECT_EQ(output, Added("myapp", kApp) + BarsUpToCompile() + kRebuildWarning + Ready("myapp"));
+  EXPECT_EQ(output, kRestored + Added("myapp", kApp) + BarsUpToCompile() + kRebuildWarning +
+                        Ready("myapp"));
   EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
   EXPECT_EQ(BaseDirFiles(), filesBefore_);
 }

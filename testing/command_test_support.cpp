@@ -58,6 +58,10 @@ void MakeProgram(const std::wstring& path) {
   ASSERT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE)) << ToUtf8(path);
 }
 
+std::string OldLauncherImage() {
+  return ReadFileBytes(std::wstring(kStageDir) + L"\\zelk-plus.exe");
+}
+
 std::string Bar(int current, const char* label) { return ProgressLine(current, 3, label); }
 
 int RunZelkPlus(const std::wstring& arguments, std::string& output) {

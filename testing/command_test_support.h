@@ -34,6 +34,10 @@ HANDLE HoldOpen(const std::wstring& path, DWORD shareMode);
 // A copy of zelk-plus.exe at `path`: a real program that says who it is.
 void MakeProgram(const std::wstring& path);
 
+// A whole program image to stand in for a launcher built earlier: the staged
+// zelk-plus.exe's bytes, which no compile of the tests writes.
+std::string OldLauncherImage();
+
 // The progress line for current of 3.
 std::string Bar(int current, const char* label);
 

@@ -9,8 +9,11 @@
 // outlast a caller's wait, and sleep:N,fail then fails without writing
 // anything; ZELK_FAKE_GXX=vanish deletes the output after a
 // successful link, as an antivirus quarantining it would, and returns 0;
-// ZELK_FAKE_GXX=succeed writes a tiny stand-in output at once, the same way,
-// and returns 0, for tests that need many rebuilds but not their launcher.
+// ZELK_FAKE_GXX=succeed writes a copy of its own image as the output at once,
+// the same way, and returns 0, for tests that need many rebuilds but not
+// their launcher; ZELK_FAKE_GXX=fragment writes the first 4,096 bytes of a
+// link (MZ, then nothing of the headers) and sleeps an hour, as a link does
+// that is ended halfway, and fragment,fail fails at once after writing them.
 #include <windows.h>
 
 #include <cstdio>
@@ -82,11 +85,20 @@ bool WriteOutput(const std::wstring& path, const std::string& bytes) {
   return ok;
 }
 
+// The real compiler's output waits beside this stand-in, not in the
+// compiler's temporary folder, where a real g++ leaves nothing of the kind;
+// one that a killed compile left behind goes at the next start.
 std::wstring TempOutput() {
-  wchar_t folder[MAX_PATH];
-  const DWORD length = GetTempPathW(MAX_PATH, folder);
-  return std::wstring(folder, length) + L"fake-g++-" + std::to_wstring(GetCurrentProcessId()) +
-         L".out";
+  const std::wstring folder = OwnFolder() + L"\\";
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"fake-g++-*.out").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return folder + L"fake-g++-" + std::to_wstring(GetCurrentProcessId()) + L".out";
 }
 
 }  // namespace
@@ -104,11 +116,17 @@ int wmain(int argc, wchar_t** argv) {
     if (mode.size() > 5 && mode.compare(mode.size() - 5, 5, L",fail") == 0) return 1;
   }
 
-  if (mode == L"succeed") {
-    for (int i = 1; i + 1 < argc; ++i) {
-      if (wcscmp(argv[i], L"-o") == 0) return WriteOutput(argv[i + 1], "MZ stand-in\r\n") ? 0 : 1;
+  if (mode == L"succeed" || mode.rfind(L"fragment", 0) == 0) {
+    std::string bytes = "MZ" + std::string(4094, '\0');
+    if (mode == L"succeed") {
+      wchar_t own[MAX_PATH];
+      bytes = ReadWhole(std::wstring(own, GetModuleFileNameW(nullptr, own, MAX_PATH)));
     }
-    return 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+      if (wcscmp(argv[i], L"-o") == 0 && !WriteOutput(argv[i + 1], bytes)) return 1;
+    }
+    if (mode == L"fragment") Sleep(3600 * 1000);
+    return mode == L"succeed" ? 0 : 1;
   }
 
   // The real compiler links into a temporary file; its bytes then go to the
