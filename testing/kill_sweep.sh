@@ -13,7 +13,8 @@ if [ -f "$build/CMakeCache.txt" ]; then
 else
   bench/build.sh "$build" zelk-plus fake_gxx
 fi
-command -v strace >/dev/null || { echo "kill_sweep.sh needs strace" >&2; exit 1; }
+# strace kills the run at a chosen request; python3 drives the sweep.
+scripts/ensure-build-packages.sh strace python3
 
 . testing/sandbox-session.sh
 enter_sandbox "$build/kill-sweep-sandbox" "$build/testing/fake_gxx.exe"
