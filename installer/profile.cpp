@@ -522,15 +522,26 @@ std::wstring DecodeProfile(const std::string& bytes, unsigned ansiCodePage) {
   return DecodeUnits(bytes, mark);
 }
 
+namespace {
+
+// Where the word after `keyword` at `at` begins (the keyword a whole word in
+// any letter case, then blanks), or npos.
+size_t AfterKeyword(const std::wstring& text, size_t at, const std::wstring& keyword) {
+  if (!MatchesAt(text, at, keyword)) return std::wstring::npos;
+  if (at > 0 && IsWordChar(text[at - 1])) return std::wstring::npos;
+  size_t pos = at + keyword.size();
+  if (pos >= text.size() || !IsBlank(text[pos])) return std::wstring::npos;
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+}  // namespace
+
 bool DefinesFunction(const std::wstring& text, const std::wstring& name) {
   const std::wstring keyword = L"function";
   for (size_t at = 0; at + keyword.size() <= text.size(); ++at) {
-    if (!MatchesAt(text, at, keyword)) continue;
-    if (at > 0 && IsWordChar(text[at - 1])) continue;
-    size_t pos = at + keyword.size();
-    if (pos >= text.size() || !IsBlank(text[pos])) continue;
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
-    if (!MatchesAt(text, pos, name)) continue;
+    size_t pos = AfterKeyword(text, at, keyword);
+    if (pos == std::wstring::npos || !MatchesAt(text, pos, name)) continue;
     pos += name.size();
     if (pos < text.size() && (IsWhiteSpace(text[pos]) || text[pos] == L'{')) return true;
   }
@@ -540,15 +551,10 @@ bool DefinesFunction(const std::wstring& text, const std::wstring& name) {
 bool DefinesAlias(const std::wstring& text, const std::wstring& name) {
   for (const std::wstring keyword : {L"set-alias", L"new-alias"}) {
     for (size_t at = 0; at + keyword.size() <= text.size(); ++at) {
-      if (!MatchesAt(text, at, keyword)) continue;
-      if (at > 0 && IsWordChar(text[at - 1])) continue;
-      size_t pos = at + keyword.size();
-      if (pos >= text.size() || !IsBlank(text[pos])) continue;
-      while (pos < text.size() && IsBlank(text[pos])) ++pos;
-      if (MatchesAt(text, pos, L"-name") && pos + 5 < text.size() && IsBlank(text[pos + 5])) {
-        pos += 5;
-        while (pos < text.size() && IsBlank(text[pos])) ++pos;
-      }
+      size_t pos = AfterKeyword(text, at, keyword);
+      if (pos == std::wstring::npos) continue;
+      const size_t afterName = AfterKeyword(text, pos, L"-name");
+      if (afterName != std::wstring::npos) pos = afterName;
       if (!MatchesAt(text, pos, name)) continue;
       pos += name.size();
       if (pos < text.size() && IsWhiteSpace(text[pos])) return true;
