@@ -118,23 +118,34 @@ bool WaitAfterHeldFile(const std::wstring& path, unsigned long error, int attemp
   return true;
 }
 
+bool WriteAllFlushed(void* file, const std::string& bytes, unsigned long& error) {
+  const DWORD size = static_cast<DWORD>(bytes.size());
+  if (bytes.size() != size) {
+    error = ERROR_FILE_TOO_LARGE;
+    return false;
+  }
+  DWORD written = 0;
+  if (!WriteFile(file, bytes.data(), size, &written, nullptr)) {
+    error = GetLastError();
+    return false;
+  }
+  if (written != size) {
+    error = ERROR_DISK_FULL;
+    return false;
+  }
+  if (!FlushFileBuffers(file)) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
+}
+
 bool WriteTemporaryBeside(const std::wstring& path, const std::string& bytes, std::wstring& temp) {
   RemoveStaleTemporaries(path);
   HANDLE file = CreateTemporary(path, temp);
   if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const DWORD size = static_cast<DWORD>(bytes.size());
-  DWORD error = ERROR_SUCCESS;
-  bool ok = bytes.size() == size && WriteFile(file, bytes.data(), size, &written, nullptr);
-  if (!ok) error = GetLastError();
-  if (ok && written != size) {
-    ok = false;
-    error = ERROR_DISK_FULL;
-  }
-  if (ok && !FlushFileBuffers(file)) {
-    ok = false;
-    error = GetLastError();
-  }
+  unsigned long error = ERROR_SUCCESS;
+  const bool ok = WriteAllFlushed(file, bytes, error);
   CloseHandle(file);
   if (!ok) {
     DeleteFileW(temp.c_str());

@@ -27,6 +27,11 @@ bool ReplaceWithTemporary(const std::wstring& temp, const std::wstring& path);
 // name. Every save does this first.
 void RemoveStaleTemporaries(const std::wstring& path);
 
+// Writes all of `bytes` to the open file `file` and flushes them to disk;
+// false with the system's error in `error`. A short write that Windows took
+// as success is a full disk.
+bool WriteAllFlushed(void* file, const std::string& bytes, unsigned long& error);
+
 // For a call on `path` that failed with `error` on try number `attempt`
 // (from 0): true, after a short sleep, when the failure is what a passing
 // hold by another program gives (a sharing violation or access denied, on

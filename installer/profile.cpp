@@ -282,24 +282,6 @@ HANDLE OpenForAppend(const std::wstring& path, DWORD disposition, DWORD& error) 
   }
 }
 
-// A short write that Windows took as success is a full disk.
-bool WriteAll(HANDLE file, const std::string& bytes, DWORD& error) {
-  DWORD written = 0;
-  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    error = GetLastError();
-    return false;
-  }
-  if (written != bytes.size()) {
-    error = ERROR_DISK_FULL;
-    return false;
-  }
-  if (!FlushFileBuffers(file)) {
-    error = GetLastError();
-    return false;
-  }
-  return true;
-}
-
 bool CutBack(HANDLE file, const LARGE_INTEGER& size) {
   return SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
 }
@@ -315,7 +297,7 @@ bool AppendAndClose(HANDLE file, const std::wstring& path, size_t size, const st
   end.QuadPart = static_cast<LONGLONG>(size);
   bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
   if (!ok) error = GetLastError();
-  ok = ok && WriteAll(file, bytes, error);
+  ok = ok && WriteAllFlushed(file, bytes, error);
   const bool cut = ok || CutBack(file, end);
   CloseHandle(file);
   if (!cut) {
