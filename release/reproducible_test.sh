@@ -51,13 +51,21 @@ if [ $status -ne 0 ]; then
   diff -r "$work/one-files" "$work/second-checkout-files" || true
 fi
 
-# The commit's time, not the build's: in the programs' headers and on the
-# entries, whose zip times go in steps of two seconds, rounded up.
+# The commit's time, not the build's: in the shipped programs' headers and
+# on the entries, whose zip times go in steps of two seconds, rounded up. The
+# programs ship without debug sections.
 stamp=$(TZ=UTC0 date -d "@$epoch" '+%a %b %e %H:%M:%S %Y')
-for program in manager/zelk-plus.exe installer/zelk-path.exe; do
-  header=$(x86_64-w64-mingw32-objdump -p "$work/one/build/mingw/$program" | sed -n 's/^Time\/Date[[:space:]]*//p')
+mkdir -p "$work/shipped"
+(cd "$work/shipped" && cmake -E tar xf "$work/one-package/$archive")
+for program in zelk-plus.exe zelk-path.exe; do
+  header=$(x86_64-w64-mingw32-objdump -p "$work/shipped/$program" | sed -n 's/^Time\/Date[[:space:]]*//p')
   if [ "$header" != "$stamp" ]; then
     echo "$program is stamped $header, not the commit's $stamp"
+    status=1
+  fi
+  debug=$(x86_64-w64-mingw32-objdump -h "$work/shipped/$program" | awk '$2 ~ /^\.debug_/ { printf " %s", $2 }')
+  if [ -n "$debug" ]; then
+    echo "$program ships with debug sections:$debug"
     status=1
   fi
 done

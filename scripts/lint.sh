@@ -2,7 +2,8 @@
 # The house's style and static analysis, kept by tools: clang-format,
 # clang-tidy and cppcheck over our own sources, against the target's
 # mingw-w64 headers, and shellcheck over our shell scripts; and that every
-# script starts Wine and sets its environment through testing/wine-runner.sh.
+# script and Python program starts Wine and sets its environment through
+# testing/wine-runner.sh.
 # Usage: scripts/lint.sh format|tidy|cppcheck|shellcheck|wine [build-dir]
 #        scripts/lint.sh --fix   (formats the sources in place)
 set -eu
@@ -65,12 +66,20 @@ wine)
   start='(^|[;&|(]|\$\(|then|do|else)[[:space:]]*(exec[[:space:]]+)?(wine|wineboot|wine64)([[:space:]]|$)'
   # shellcheck disable=SC2086
   found=$(grep -nE "^[^#]*($start|setarch|(WINEPREFIX|WINEDEBUG|WINEDLLOVERRIDES)=)" $scripts || true)
+  # Python alike: a Wine program first in an argument list or a command
+  # string, setarch, or a Wine variable set by key or keyword.
+  programs=$(find .ci scripts testing bench launcher release -name '*.py' | sort)
+  names='(WINEPREFIX|WINEDEBUG|WINEDLLOVERRIDES)'
+  program="\\[[[:space:]]*[\"'](wine|wineboot|wine64)[\"']|[\"'](wine|wineboot|wine64)[[:space:]]"
+  variable="\\[[\"']${names}[\"']\\][[:space:]]*=([^=]|\$)|[\"']${names}[\"'][[:space:]]*:|[(,][[:space:]]*${names}[[:space:]]*=([^=]|\$)"
+  # shellcheck disable=SC2086
+  found="$found$(grep -nE "^[^#]*($program|setarch|$variable)" $programs || true)"
   if [ -n "$found" ]; then
     echo "$found"
     echo "wine: start Wine with wine_tool and set its environment with wine_environment (testing/wine-runner.sh)" >&2
     exit 1
   fi
-  echo "wine: $(echo "$scripts" | wc -l) scripts start Wine through the runner"
+  echo "wine: $(echo "$scripts" | wc -l) scripts and $(echo "$programs" | wc -l) Python programs start Wine through the runner"
   ;;
 *)
   echo "usage: scripts/lint.sh format|tidy|cppcheck|shellcheck|wine [build-dir] | --fix" >&2

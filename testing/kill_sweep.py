@@ -15,7 +15,6 @@ Usage: kill_sweep.py SANDBOX BASE (the environment from enter_sandbox)."""
 
 import json
 import os
-import platform
 import shutil
 import signal
 import struct
@@ -30,11 +29,31 @@ PROGRAMS = os.path.join(SANDBOX, "drive_d", "zelk-sweep")
 PROGRAMS_WIN = "D:\\zelk-sweep"
 GXX_LOG = os.path.join(PREFIX, "drive_c", "mingw64-tool", "mingw64", "bin", "g++.log")
 LOGS = os.path.join(SANDBOX, "logs")
-WINE = ["setarch", platform.machine(), "-R", "wine"]
+RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine-runner.sh")
 
 
-def wine(program, args):
-    return WINE + [BASE_WIN + "\\" + program] + args
+def wine(program, args, tracer=()):
+    """A program of the base directory under Wine, through `tracer` (strace
+    and its options) when given, started by wine-runner.sh's wine_tool from a
+    shell that sources it: the program is that shell's one child."""
+    return ["sh", "-c", '. "$0" && wine_tool "$@"', RUNNER, *tracer,
+            "wine", BASE_WIN + "\\" + program, *args]
+
+
+def child_of(pid):
+    """The one child of process `pid`, or None once it has none."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry, "rb") as f:
+                # The parent follows the name, which is in brackets and may
+                # hold anything.
+                if int(f.read().rsplit(b")", 1)[1].split()[1]) == pid:
+                    return int(entry)
+        except (OSError, IndexError, ValueError):
+            continue
+    return None
 
 
 def run(command, env=None):
@@ -174,9 +193,10 @@ def kill_points(case, snapshot):
     out, since a kill there is one between the moments that change files."""
     restore(snapshot)
     trace = os.path.join(LOGS, "count.trace")
-    subprocess.call(["strace", "-qq", "-o", trace, "-e", "trace=write,writev,newfstatat"] +
-                    wine("zelk-plus.exe", case["args"]), stdin=subprocess.DEVNULL,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment())
+    subprocess.call(wine("zelk-plus.exe", case["args"],
+                         ["strace", "-qq", "-o", trace, "-e", "trace=write,writev,newfstatat"]),
+                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL, env=environment())
     calls = []  # (call, n, fd, bytes written)
     counts = {"write": 0, "writev": 0}
     start = None
@@ -210,9 +230,9 @@ def kill_points(case, snapshot):
 
 
 def kill_at_request(case, call, n):
-    command = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
-               "-e", "inject=%s:signal=KILL:when=%d" % (call, n)] + wine("zelk-plus.exe", case["args"])
-    rc, output = run(command, environment())
+    tracer = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
+              "-e", "inject=%s:signal=KILL:when=%d" % (call, n)]
+    rc, output = run(wine("zelk-plus.exe", case["args"], tracer), environment())
     return rc in (-signal.SIGKILL, 128 + signal.SIGKILL), output
 
 
@@ -231,12 +251,12 @@ def kill_in_compile(case, fake, moment, delay=0.0):
         time.sleep(0.01)
     if reached and delay:
         time.sleep(delay)
-    killed = process.poll() is None
-    if killed:
-        os.kill(process.pid, signal.SIGKILL)
+    program = child_of(process.pid) if process.poll() is None else None
+    if program:
+        os.kill(program, signal.SIGKILL)
     process.wait()
     out.close()
-    return reached and killed
+    return reached and program is not None
 
 
 def compile_started():

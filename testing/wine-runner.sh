@@ -1,7 +1,8 @@
 # shellcheck shell=sh
 # Sourced by every script that runs Wine in a sandbox (wine-run, sandbox.sh,
-# sandbox-session.sh and through it the benches and the demo), so that the
-# Wine environment and the way Wine starts are set here only.
+# sandbox-session.sh and through it the benches and the demo, and a shell of
+# kill_sweep.py's for each start), so that the Wine environment and the way
+# Wine starts are set here only.
 #
 # wine_environment DIR exports the Wine environment of the sandbox in DIR:
 # its prefix and HOME, no debug output unless WINEDEBUG asks, neither Mono
