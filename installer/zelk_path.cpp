@@ -14,7 +14,7 @@
 #include "install_flow.h"
 #include "out_of_memory.h"
 #include "path_membership.h"
-#include "profile.h"
+#include "profile_file.h"
 #include "uninstall_flow.h"
 #include "utf8.h"
 
