@@ -162,7 +162,7 @@ TEST_F(ProfileInPowerShellTest, BomLessLinesReadInEachCodePage) {
           std::wstring(system.own), std::wstring(kZelkAscii.begin(), kZelkAscii.end())}) {
       const std::string existing = InCodePage(before, system.codePage);
       std::string addition;
-      ASSERT_TRUE(ProfileAddition(existing, system.codePage, addition)) << system.codePage;
+      ASSERT_TRUE(ProfileAddition(existing, system.codePage, L"", addition)) << system.codePage;
       const std::wstring file = folder + L"\\" + std::to_wstring(written.size()) + L".ps1";
       WriteFileBytes(file, existing + addition);
       written.push_back(
