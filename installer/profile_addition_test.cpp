@@ -94,6 +94,7 @@ TEST(ProfileAdditionTest, PerStartingState) {
        kWestern, ""},
       {"old zelk, the user's zelk-plus", kOldZelkAscii + "function zelk-plus { }\r\n", kWestern,
        kZelkAscii},
+      {"aliases of previous installs", kEarlierZelkUtf8 + kEarlierPlusAscii, kWestern, ""},
       {"aliases of the user's own",
        "Set-Alias zelk C:\\x\\zelk.exe\r\nnew-alias\t-NAME  ZELK-PLUS y\n", kWestern, ""},
       {"aliases of other names",
