@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "base_dir.h"
-#include "profile.h"
+#include "exit_status.h"
+#include "profile_removal.h"
 #include "user_path.h"
 #include "utf8.h"
 
@@ -21,7 +22,7 @@ RemovalClosing ChooseRemovalClosing(RemovalResult path, RemovalResult profile) {
 int RunUninstallation() {
   printf("\n=== Zelk-Path 卸载 ===\n\n");
   const RemovalResult path = RemoveFromUserPath(kBaseDir);
-  const RemovalResult profile = RemoveProfileFunctions();
+  const RemovalResult profile = RemoveProfileLines();
   printf("\n========================\n");
   const RemovalClosing closing = ChooseRemovalClosing(path, profile);
   if (closing == RemovalClosing::kRemoved) {
@@ -34,5 +35,5 @@ int RunUninstallation() {
   // Deleting the folder would take the user's registrations with it.
   printf("程序目录未删除 (其中有 zelk 的程序和 exe-map.json)，如不再需要请手动删除: %s\n",
          ToUtf8(kBaseDir).c_str());
-  return closing == RemovalClosing::kIncomplete ? 1 : 0;
+  return closing == RemovalClosing::kIncomplete ? kExitFailure : kExitSuccess;
 }
