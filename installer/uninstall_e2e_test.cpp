@@ -211,6 +211,36 @@ TEST_F(UninstallTest, CheckAfterwardsFindsNoPathEntry) {
   EXPECT_EQ(output, Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 已配置\n") + kClosingPrompt);
 }
 
+TEST_F(UninstallTest, ReinstallInTheConsoleThatUninstalledPutsThePathBack) {
+  const std::string kAddedBase = "已将 zelk 添加到用户 PATH: " + kBase + "\n";
+  std::string output;
+  EXPECT_EQ(Run(L"", output), 0);
+  // A console opened after the installation keeps the folder on its own Path.
+  const std::wstring inherited = std::wstring(kMachinePath) + L";" + kBaseDir;
+  SetInheritedPath(inherited.c_str());
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathRemoved, ProfileEmptied(), Removal::kRemoved));
+  EXPECT_EQ(Run(L" --check", output), 0);
+  EXPECT_EQ(FirstLine(output), "zelk 目录在 PATH 中: 否\r\n");
+
+  EXPECT_EQ(Run(L"", output), 0);
+  EXPECT_EQ(output, InstallOutput(kAddedBase, CreatedLine(), true));
+  EXPECT_EQ(ReadUserPathValue().data, StringValue(REG_EXPAND_SZ, kBaseDir).data);
+  EXPECT_EQ(Run(L" --check", output), 0);
+  EXPECT_EQ(FirstLine(output), "zelk 目录在 PATH 中: 是\r\n");
+
+  // On the machine's Path, the folder reaches every new terminal already.
+  const StoredValue machine = ReadMachinePathValue();
+  ResetUserState();
+  WriteMachinePathValue(
+      StringValue(REG_EXPAND_SZ, L"%SystemRoot%\\system32;" + std::wstring(kBaseDir)));
+  SetInheritedPath(kMachinePath);
+  EXPECT_EQ(Run(L"", output), 0);
+  EXPECT_EQ(output, InstallOutput(kBaseOnPath, CreatedLine(), true));
+  EXPECT_FALSE(ReadUserPathValue().exists);
+  WriteMachinePathValue(machine);
+}
+
 TEST_F(UninstallTest, ProfileThatCannotBeRewrittenIsLeftAsItWas) {
   if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
   const std::string profile = "Set-Alias ll ls\r\n" + kZelkAscii + kPlusAscii;
@@ -311,7 +341,8 @@ TEST_F(UninstallTest, RunsAtOnceGiveOneResult) {
   for (const Case& c :
        {Case{"two uninstallations", L" --uninstall"}, Case{"with an installation", L""}}) {
     ResetUserState();
-    SetInheritedPath(onPath.c_str());
+    // On the machine's Path, which the uninstallation leaves alone.
+    WriteMachinePathValue(StringValue(REG_EXPAND_SZ, onPath));
     fs::create_directories(fs::path(ProfileFolder()));
     WriteFileBytes(ProfileFile(), installed);
     // A reader that lets no writer in stops both runs at the profile, so that

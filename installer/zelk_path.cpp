@@ -13,9 +13,9 @@
 #include "execution_policy.h"
 #include "install_flow.h"
 #include "out_of_memory.h"
-#include "path_membership.h"
 #include "profile.h"
 #include "uninstall_flow.h"
+#include "user_path.h"
 #include "utf8.h"
 
 namespace {
@@ -31,10 +31,10 @@ int PrintUsage() {
   return 0;
 }
 
-// Reads only: the inherited Path, whether the profile file exists and
-// whether PowerShell would run it.
+// Reads only: the stored Path values that new terminals get, whether the
+// profile file exists and whether PowerShell would run it.
 int RunStatusReport() {
-  const bool onPath = PathListHas(ReadInheritedPath(), kBaseDir);
+  const bool onPath = StoredPathsHave(kBaseDir);
   printf("zelk 目录在 PATH 中: %s\n", onPath ? "是" : "否");
   std::wstring profile;
   const bool configured =
