@@ -4,19 +4,12 @@
 
 #include <cwchar>
 
-namespace {
+#include "held_file.h"
 
-// About a second in all for a hold to end.
-const int kHeldFileAttempts = 20;
-const DWORD kHeldFileWaitMs = 50;
+namespace {
 
 // Names to try for a temporary before giving up.
 const int kTemporaryNames = 100;
-
-bool IsFolder(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Reads a run of decimal digits at `text[i]`; false when there is none or it
 // does not fit.
@@ -109,13 +102,6 @@ void RemoveStaleTemporaries(const std::wstring& path) {
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
-}
-
-bool WaitAfterHeldFile(const std::wstring& path, unsigned long error, int attempt) {
-  if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
-  if (attempt + 1 >= kHeldFileAttempts || IsFolder(path)) return false;
-  Sleep(kHeldFileWaitMs);
-  return true;
 }
 
 bool WriteAllFlushed(void* file, const std::string& bytes, unsigned long& error) {

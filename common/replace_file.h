@@ -6,8 +6,7 @@
 // A temporary is named <target>.<process id>-<n>.tmp, with the first n
 // whose name nothing else holds; a save removes the temporaries of runs that
 // have ended (killed in the middle of a save) and leaves every other name
-// alone. Virus scanners, indexers and sync tools hold fresh files for a
-// moment: the rename waits about a second for such a hold to end.
+// alone. The rename waits for a passing hold on the target (held_file.h).
 #pragma once
 
 #include <string>
@@ -31,10 +30,3 @@ void RemoveStaleTemporaries(const std::wstring& path);
 // false with the system's error in `error`. A short write that Windows took
 // as success is a full disk.
 bool WriteAllFlushed(void* file, const std::string& bytes, unsigned long& error);
-
-// For a call on `path` that failed with `error` on try number `attempt`
-// (from 0): true, after a short sleep, when the failure is what a passing
-// hold by another program gives (a sharing violation or access denied, on
-// something that is not a folder) and the second allowed for it is not
-// used up; the caller then tries again. False at once otherwise.
-bool WaitAfterHeldFile(const std::wstring& path, unsigned long error, int attempt);

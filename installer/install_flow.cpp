@@ -40,7 +40,7 @@ int RunInstallation(const std::wstring& target) {
   const PathResult path = AddToUserPath(directory);
   if (path == PathResult::kRefused) return 1;
   const bool scriptsBlocked = !MachineExecutionPolicyNote(false).empty();
-  const ProfileResult profile = AddProfileFunctions(scriptsBlocked);
+  const ProfileResult profile = AddProfileAliases(scriptsBlocked);
   printf("\n========================\n");
   const ClosingText closing = ChooseClosing(path, profile);
   if (closing == ClosingText::kCompleted) {

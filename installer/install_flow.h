@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "profile.h"
+#include "profile_addition.h"
 #include "user_path.h"
 
 // `target` as the user typed it; returns the exit code (1 when it is not an

@@ -14,7 +14,7 @@
 #include "e2e_support.h"
 #include "expected_install_lines.h"
 #include "powershell_test_support.h"
-#include "profile.h"
+#include "profile_addition.h"
 #include "profile_starting_states.h"
 #include "unix_command.h"
 #include "utf8.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base_dir.h"
-#include "profile.h"
+#include "profile_removal.h"
 #include "user_path.h"
 #include "utf8.h"
 
@@ -21,7 +21,7 @@ RemovalClosing ChooseRemovalClosing(RemovalResult path, RemovalResult profile) {
 int RunUninstallation() {
   printf("\n=== Zelk-Path 卸载 ===\n\n");
   const RemovalResult path = RemoveFromUserPath(kBaseDir);
-  const RemovalResult profile = RemoveProfileFunctions();
+  const RemovalResult profile = RemoveProfileLines();
   printf("\n========================\n");
   const RemovalClosing closing = ChooseRemovalClosing(path, profile);
   if (closing == RemovalClosing::kRemoved) {

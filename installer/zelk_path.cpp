@@ -13,7 +13,7 @@
 #include "execution_policy.h"
 #include "install_flow.h"
 #include "out_of_memory.h"
-#include "profile.h"
+#include "profile_file.h"
 #include "uninstall_flow.h"
 #include "user_path.h"
 #include "utf8.h"

@@ -284,7 +284,7 @@ TEST_F(ZelkPathTest, FailedStepWithNothingChangedIsNotCalledInstalled) {
     std::string profileLine;
   };
   const Case cases[] = {
-      {"functions present", kNotHeld, kHasFunctions},
+      {"aliases present", kNotHeld, kHasFunctions},
       {"profile unreadable too", 0, "无法读取 PowerShell profile。\n"},
   };
   for (const Case& c : cases) {
@@ -303,7 +303,7 @@ TEST_F(ZelkPathTest, FailedStepWithNothingChangedIsNotCalledInstalled) {
   }
 }
 
-TEST_F(ZelkPathTest, TwoRunsAtOnceAddTheFunctionsOnce) {
+TEST_F(ZelkPathTest, TwoRunsAtOnceAddTheAliasesOnce) {
   const std::string before = "Set-Alias ll ls\r\n";
   WriteUserPathValue(StringValue(REG_EXPAND_SZ, kBaseDir));
   fs::create_directories(fs::path(ProfileFolder()));

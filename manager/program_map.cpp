@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "held_file.h"
 #include "replace_file.h"
 #include "utf8.h"
 

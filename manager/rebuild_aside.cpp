@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base_dir.h"
+#include "held_file.h"
 #include "launcher_image.h"
 #include "launcher_record.h"
 #include "manager_paths.h"
-#include "replace_file.h"
 #include "whole_file.h"
 
 namespace {

@@ -26,9 +26,9 @@ namespace {
 
 const wchar_t kMyApp[] = L"D:\\zelk-powershell\\myapp.exe";
 
-using ProfileFunctionsTest = InstallerTest;
+using ProfileAliasesTest = InstallerTest;
 
-TEST_F(ProfileFunctionsTest, RunTheInstalledPrograms) {
+TEST_F(ProfileAliasesTest, RunTheInstalledPrograms) {
   CopyFromBuildTree(ZELK_PROBE_CONSOLE, kMyApp);
   const ProgramMap map = {{L"myapp", kMyApp}, {L"编辑器-新版", L"D:\\工具\\编辑器.exe"}};
   ASSERT_TRUE(SaveProgramMap(kMapFile, map));
@@ -38,12 +38,12 @@ TEST_F(ProfileFunctionsTest, RunTheInstalledPrograms) {
   ASSERT_EQ(Run(L"", output), 0) << output;
 
   EXPECT_EQ(
-      RunPowerShellScript(ZELK_SOURCE_DIR "/installer/profile_functions_powershell_e2e_test.ps1",
+      RunPowerShellScript(ZELK_SOURCE_DIR "/installer/profile_aliases_powershell_e2e_test.ps1",
                           {"-Profile", UnixPathOf(ProfileFile()), "-MyApp", ToUtf8(kMyApp)}),
       0);
 }
 
-TEST_F(ProfileFunctionsTest, PassArgumentsAsADirectCallDoes) {
+TEST_F(ProfileAliasesTest, PassArgumentsAsADirectCallDoes) {
   const std::wstring fresh = std::wstring(kWorkDir) + L"\\new-profile.ps1";
   const std::wstring upgraded = std::wstring(kWorkDir) + L"\\upgraded-profile.ps1";
   const std::wstring ascii = std::wstring(kWorkDir) + L"\\ascii-profile.ps1";

@@ -1,0 +1,44 @@
+// The profile file itself: where it is, how it is read and appended to, and
+// what a refused write says. The installation reads and appends through one
+// handle that lets readers in but no other writer, so two runs at once add
+// the lines once; an append that fails part-way is cut back, so the profile
+// never keeps a broken half line.
+#pragma once
+
+#include <string>
+
+// Documents\WindowsPowerShell\profile.ps1; false when the Documents folder
+// cannot be had.
+bool GetProfilePath(std::wstring& path);
+
+enum class ReadResult { kRead, kMissing, kUnreadable };
+
+// The profile's bytes, read among readers only, so never half of another
+// run's append; `error` receives the refusal of an unreadable file.
+ReadResult ReadProfileFile(const std::wstring& path, std::string& bytes, unsigned long& error);
+
+// Whether `error` says there is no such file or folder.
+bool IsMissingFile(unsigned long error);
+
+// The profile open to be read and appended to (`disposition` as CreateFileW
+// takes it), readers let in, no writer; a hold of a moment by another
+// program is waited for. INVALID_HANDLE_VALUE with the last refusal in
+// `error` when it gives up.
+void* OpenProfileForAppend(const std::wstring& path, unsigned long disposition,
+                           unsigned long& error);
+
+// Adds `bytes` after the `size` bytes just read and closes the file. A write
+// that fails or stops short (full disk, quota) is cut back to the old
+// length, so the profile keeps exactly its old bytes; a profile `created`
+// for this write is removed, as half of it would only break PowerShell's
+// start-up.
+bool AppendToProfileAndClose(void* file, const std::wstring& path, size_t size,
+                             const std::string& bytes, bool created, unsigned long& error);
+
+// The lines that say a write of the profile failed with `error`: "无法写入"
+// where the file exists, else "无法创建", then for error 5 how to let
+// `program` through Controlled Folder Access.
+std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wstring& program);
+
+// This program's own full path, as Controlled Folder Access names it.
+std::wstring ThisProgramPath();

@@ -1,0 +1,80 @@
+#include "profile_removal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "expected_install_lines.h"
+
+namespace {
+
+const unsigned kWestern = 1252;
+const unsigned kChinese = 936;
+
+std::string Utf16Le(const std::wstring& text) { return Utf16Bytes(text, false); }
+std::string Utf16Be(const std::wstring& text) { return Utf16Bytes(text, true); }
+std::string Utf32Le(const std::wstring& text) { return Utf32Bytes(text, false); }
+std::string Utf32Be(const std::wstring& text) { return Utf32Bytes(text, true); }
+
+// The line without its CR LF.
+std::string Bare(const std::string& line) { return line.substr(0, line.size() - 2); }
+
+TEST(ProfileWithoutZelkLinesTest, TakesOutExactlyZelksLines) {
+  const std::string both = kZelkUtf8 + kPlusUtf8;
+  const std::string edited = Bare(kZelkUtf8) + " # mine\r\n";
+  const std::string lowerCase = "s" + kZelkUtf8.substr(1);
+  const std::wstring lines = kZelkWide + kPlusWide;
+  struct Case {
+    const char* state;
+    std::string existing;
+    unsigned codePage;
+    std::string remaining;  // "-" when nothing is zelk's
+  };
+  const Case cases[] = {
+      {"new profile", kUtf8Bom + both, kWestern, ""},
+      {"UTF-8 after the user's lines", kUtf8Bom + "# 中文\r\n" + both, kWestern,
+       kUtf8Bom + "# 中文\r\n"},
+      {"ASCII lines without mark", "Set-Alias ll ls\r\n" + kZelkAscii + kPlusAscii, kWestern,
+       "Set-Alias ll ls\r\n"},
+      {"code page lines", "# \xD6\xD0\r\n" + kZelkGbk + kPlusGbk, kChinese, "# \xD6\xD0\r\n"},
+      {"UTF-8 lines without mark", "# mine\r\n" + both, kWestern, "# mine\r\n"},
+      {"line feeds", "# a\n" + Bare(kZelkUtf8) + "\n# b\n" + Bare(kPlusUtf8) + "\n", kWestern,
+       "# a\n# b\n"},
+      {"no line end at the end", "# a\r\n" + Bare(kZelkAscii), kWestern, "# a\r\n"},
+      {"moved and doubled", kZelkUtf8 + "# a\r\n" + kPlusUtf8 + kZelkUtf8 + "# b", kWestern,
+       "# a\r\n# b"},
+      {"edited by hand", "# a\r\n" + edited + lowerCase + kPlusUtf8, kWestern,
+       "# a\r\n" + edited + lowerCase},
+      {"UTF-16 LE", kUtf16LeBom + Utf16Le(L"# 中文\r\n" + lines), kWestern,
+       kUtf16LeBom + Utf16Le(L"# 中文\r\n")},
+      {"UTF-16 BE", kUtf16BeBom + Utf16Be(L"# 中文\r\n" + lines + L"# b"), kWestern,
+       kUtf16BeBom + Utf16Be(L"# 中文\r\n# b")},
+      {"UTF-16 LE, line completed by the installation",
+       kUtf16LeBom + Utf16Le(L"# 中文\r") + "\n" + '\0' + Utf16Le(lines), kWestern,
+       kUtf16LeBom + Utf16Le(L"# 中文\r\n")},
+      {"UTF-32 LE", kUtf32LeBom + Utf32Le(lines + L"# b\r\n"), kWestern,
+       kUtf32LeBom + Utf32Le(L"# b\r\n")},
+      {"UTF-32 BE only zelk's", kUtf32BeBom + Utf32Be(lines), kWestern, ""},
+      {"earlier functions and the aliases", kUtf8Bom + kOldZelkUtf8 + kOldPlusUtf8 + both, kWestern,
+       ""},
+      {"earlier ASCII functions between the user's lines",
+       "# a\r\n" + kOldZelkAscii + "# b\r\n" + kOldPlusAscii + kZelkAscii + kPlusAscii, kWestern,
+       "# a\r\n# b\r\n"},
+      {"earlier function in the code page", kOldZelkGbk + "# \xD6\xD0\r\n", kChinese,
+       "# \xD6\xD0\r\n"},
+      {"none of zelk's", "function zelkfoo { }\r\nSet-Alias zelk foo.exe\r\n", kWestern, "-"},
+      {"UTF-8 bytes in UTF-16 are not its lines", kUtf16LeBom + Utf16Le(L"# a\r\n") + both,
+       kWestern, "-"},
+      {"empty", "", kWestern, "-"},
+  };
+  for (const Case& c : cases) {
+    std::string remaining;
+    const bool removed = ProfileWithoutZelkLines(c.existing, c.codePage, remaining);
+    EXPECT_EQ(removed, c.remaining != "-") << c.state;
+    if (removed) {
+      EXPECT_EQ(remaining, c.remaining) << c.state;
+    }
+  }
+}
+
+}  // namespace
