@@ -40,5 +40,13 @@ bool AppendToProfileAndClose(void* file, const std::wstring& path, size_t size,
 // `program` through Controlled Folder Access.
 std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wstring& program);
 
+// Whether the file at `path`, a link followed, is read-only; false when it
+// cannot be asked.
+bool IsReadOnlyFile(const std::wstring& path);
+
+// The lines for a write refused with 5 because the profile at `path` is
+// read-only: "无法写入" and how to take the attribute off.
+std::string ReadOnlyProfileFailure(const std::wstring& path);
+
 // This program's own full path, as Controlled Folder Access names it.
 std::wstring ThisProgramPath();

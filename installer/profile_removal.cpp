@@ -33,6 +33,13 @@ std::vector<std::string> WrittenLineBytes(const ByteOrderMark& mark, unsigned an
   return forms;
 }
 
+// A read-only profile refuses every write with 5 too, and is the user's own
+// setting, not Controlled Folder Access.
+std::string RemovalWriteFailure(const std::wstring& path, unsigned long error) {
+  if (error == ERROR_ACCESS_DENIED && IsReadOnlyFile(path)) return ReadOnlyProfileFailure(path);
+  return ProfileWriteFailure(true, error, ThisProgramPath());
+}
+
 }  // namespace
 
 bool ProfileWithoutZelkLines(const std::string& existing, unsigned ansiCodePage,
@@ -107,7 +114,7 @@ RemovalResult RemoveLinesFromProfile(const std::wstring& path) {
       printf("%s", kAbsentLine);
       return RemovalResult::kAbsent;
     }
-    printf("%s", ProfileWriteFailure(true, error, ThisProgramPath()).c_str());
+    printf("%s", RemovalWriteFailure(path, error).c_str());
     return RemovalResult::kFailed;
   }
   error = ReadToEnd(file, existing);
@@ -121,18 +128,8 @@ RemovalResult RemoveLinesFromProfile(const std::wstring& path) {
     printf("%s", kAbsentLine);
     return RemovalResult::kAbsent;
   }
-  std::wstring temp;
-  bool written = WriteTemporaryBeside(path, remaining, temp);
-  if (!written) error = GetLastError();
-  // Windows renames nothing over an open file: the handle goes only once the
-  // new bytes are on disk, which leaves another run a moment at most.
-  CloseHandle(file);
-  if (written && !ReplaceWithTemporary(temp, path)) {
-    error = GetLastError();
-    written = false;
-  }
-  if (!written) {
-    printf("%s", ProfileWriteFailure(true, error, ThisProgramPath()).c_str());
+  if (!RewriteHeldFile(file, path, remaining, error)) {
+    printf("%s", RemovalWriteFailure(path, error).c_str());
     return RemovalResult::kFailed;
   }
   if (remaining.empty()) {

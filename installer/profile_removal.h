@@ -16,9 +16,10 @@
 bool ProfileWithoutZelkLines(const std::string& existing, unsigned ansiCodePage,
                              std::string& remaining);
 
-// Prints one line (two for error 5). The rewrite goes through a temporary
-// that replaces the profile in one rename; a profile that held only zelk's
-// lines is left empty, never deleted.
+// Prints one line (two for error 5). The profile is rewritten whole or not
+// at all and stays the same file (RewriteHeldFile): a linked profile keeps
+// its link and the file it leads to loses the lines. A profile that held only
+// zelk's lines is left empty, never deleted.
 RemovalResult RemoveProfileLines();
 
 // The same for the profile at `path`.

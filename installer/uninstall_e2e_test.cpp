@@ -58,12 +58,23 @@ std::string UninstallOutput(const std::string& pathLine, const std::string& prof
   return Crlf(text) + kClosingPrompt;
 }
 
+// Wine's ReplaceFileW first moves the old file aside under a name from
+// GetTempFileNameW ("rf" and four hex digits), which makes that file, and
+// leaves it when the move fails; Windows' ReplaceFileW makes no file.
+bool IsWinesReplaceFileLeftover(const std::wstring& name) {
+  if (name.size() != 10 || name.compare(0, 2, L"rf") != 0 || name.compare(6, 4, L".tmp") != 0) {
+    return false;
+  }
+  return name.find_first_not_of(L"0123456789ABCDEFabcdef", 2) == 6;
+}
+
 // Files in the profile folder other than the profile: a temporary left over.
 std::set<std::wstring> OtherFilesBesideTheProfile() {
   std::set<std::wstring> others;
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(fs::path(ProfileFolder()), ignored)) {
-    if (entry.path().filename() != L"profile.ps1") others.insert(entry.path().filename().wstring());
+    const std::wstring name = entry.path().filename().wstring();
+    if (name != L"profile.ps1" && !IsWinesReplaceFileLeftover(name)) others.insert(name);
   }
   return others;
 }
@@ -282,6 +293,97 @@ TEST_F(UninstallTest, ProfileThatCannotBeRewrittenIsLeftAsItWas) {
     EXPECT_EQ(ReadFileBytes(ProfileFile()), profile) << c.why;
     EXPECT_TRUE(OtherFilesBesideTheProfile().empty()) << c.why;
   }
+}
+
+// A profile kept elsewhere (dotfiles) and linked in: the lines come out of
+// the file it leads to, and the link stays. Wine 8 makes no Windows symbolic
+// link (CreateSymbolicLinkW does nothing); a Linux one, which Wine opens as
+// the file it leads to and names by that file's path, stands in.
+TEST_F(UninstallTest, LinkedProfileKeepsItsLink) {
+  if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
+  const std::string mine = "Set-Alias ll ls\r\n";
+  const std::wstring dotfiles = std::wstring(kWorkDir) + L"\\dotfiles";
+  const std::wstring kept = dotfiles + L"\\profile.ps1";
+  for (const bool symbolic : {true, false}) {
+    const char* why = symbolic ? "symbolic link" : "hard link";
+    ResetUserState();
+    fs::create_directories(fs::path(ProfileFolder()));
+    fs::create_directories(fs::path(dotfiles));
+    WriteFileBytes(kept, mine + kZelkAscii + kPlusAscii);
+    if (symbolic) {
+      ASSERT_EQ(RunUnixCommand({"ln", "-s", UnixPathOf(kept), UnixPathOf(ProfileFile())}, kWorkDir),
+                0);
+    } else {
+      ASSERT_TRUE(CreateHardLinkW(ProfileFile().c_str(), kept.c_str(), nullptr));
+    }
+    std::string output;
+    EXPECT_EQ(Run(L" --uninstall", output), 0) << why;
+    EXPECT_EQ(output, UninstallOutput(kPathAbsent, ProfileRemoved(), Removal::kRemoved)) << why;
+    EXPECT_EQ(ReadFileBytes(kept), mine) << why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), mine) << why;
+    if (symbolic) {
+      EXPECT_EQ(RunUnixCommand({"test", "-L", UnixPathOf(ProfileFile())}, kWorkDir), 0)
+          << "still a link";
+    } else {
+      // Both names still one file.
+      EXPECT_EQ(RunUnixCommand({"sh", "-c", "test \"$0\" -ef \"$1\"", UnixPathOf(kept),
+                                UnixPathOf(ProfileFile())},
+                               kWorkDir),
+                0)
+          << why;
+    }
+    EXPECT_TRUE(OtherFilesBesideTheProfile().empty()) << why;
+    size_t inDotfiles = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(dotfiles))) {
+      (void)entry;
+      ++inDotfiles;
+    }
+    EXPECT_EQ(inDotfiles, 1u) << why << ": no temporary left beside the file";
+    // Wine cannot remove a link whose file is gone: the link goes first, from Linux.
+    RunUnixCommand({"rm", "-f", UnixPathOf(ProfileFile())}, kWorkDir);
+    fs::remove_all(fs::path(dotfiles));
+  }
+}
+
+// What the profile carries besides its bytes stays with it. Wine keeps the
+// hidden and system attributes; it keeps no access entries, owners or
+// streams of its own, so those rest on ReplaceFileW (ProfileRewriteTest).
+TEST_F(UninstallTest, ProfileKeepsItsAttributes) {
+  const std::string mine = "Set-Alias ll ls\r\n";
+  ResetUserState();
+  fs::create_directories(fs::path(ProfileFolder()));
+  WriteFileBytes(ProfileFile(), mine + kZelkAscii + kPlusAscii);
+  const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(SetFileAttributesW(ProfileFile().c_str(), attributes));
+  ASSERT_EQ(GetFileAttributesW(ProfileFile().c_str()), attributes);
+  std::string output;
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathAbsent, ProfileRemoved(), Removal::kRemoved));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), mine);
+  EXPECT_EQ(GetFileAttributesW(ProfileFile().c_str()), attributes);
+  SetFileAttributesW(ProfileFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Read-only is the user's own setting, not Controlled Folder Access. Wine as
+// root opens a read-only file for writing, and refuses only its replacement.
+TEST_F(UninstallTest, ReadOnlyProfileIsSaidToBeReadOnly) {
+  const std::string profile = "Set-Alias ll ls\r\n" + kZelkAscii + kPlusAscii;
+  ResetUserState();
+  fs::create_directories(fs::path(ProfileFolder()));
+  WriteFileBytes(ProfileFile(), profile);
+  ASSERT_TRUE(SetFileAttributesW(ProfileFile().c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string output;
+  EXPECT_EQ(Run(L" --uninstall", output), 1);
+  EXPECT_EQ(output,
+            UninstallOutput(kPathAbsent,
+                            "无法写入 PowerShell profile (错误 5)。\n"
+                            "PowerShell profile 是只读文件: 请先去掉它的只读属性 (attrib -r \"" +
+                                ToUtf8(ProfileFile()) + "\")，然后再运行一次。\n",
+                            Removal::kIncomplete));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), profile);
+  EXPECT_TRUE(GetFileAttributesW(ProfileFile().c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(OtherFilesBesideTheProfile().empty());
+  SetFileAttributesW(ProfileFile().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(UninstallTest, RewriteCutShortLeavesTheOldProfile) {
