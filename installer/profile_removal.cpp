@@ -14,6 +14,8 @@
 
 namespace {
 
+enum class LineEnd { kNone, kLf, kCrLf, kCr };
+
 // Each line of WrittenProfileLines as zelk-path has put it into a profile
 // with `mark`: in a file without one, in UTF-8 (as the first versions wrote
 // it everywhere, and as code page 65001 holds it) and in the code page.
@@ -51,19 +53,33 @@ bool ProfileWithoutZelkLines(const std::string& existing, unsigned ansiCodePage,
   const size_t unit = mark.unit;
   remaining = existing.substr(0, mark.size);
   bool removed = false;
+  // How the last two lines kept ended, how many kept ended in a line feed,
+  // and whether zelk's lines close the file.
+  LineEnd lastKept = LineEnd::kNone;
+  LineEnd beforeLastKept = LineEnd::kNone;
+  size_t keptLineFeeds = 0;
+  bool endsWithZelksLines = false;
   size_t start = mark.size;
   while (start < existing.size()) {
-    // Line feeds only at whole code units: a byte of one in UTF-16 is half
-    // of some other character.
+    // Line ends only at whole code units: a byte of one in UTF-16 is half
+    // of some other character. A lone CR ends a line for PowerShell too.
     size_t next = existing.size();
     size_t bodyEnd = next;
+    LineEnd end = LineEnd::kNone;
     for (size_t at = start; at + unit <= existing.size(); at += unit) {
       if (existing.compare(at, unit, lineFeed) == 0) {
+        end = LineEnd::kLf;
         next = at + unit;
         bodyEnd = at;
-        if (bodyEnd >= start + unit &&
-            existing.compare(bodyEnd - unit, unit, carriageReturn) == 0) {
-          bodyEnd -= unit;
+        break;
+      }
+      if (existing.compare(at, unit, carriageReturn) == 0) {
+        bodyEnd = at;
+        next = at + unit;
+        end = LineEnd::kCr;
+        if (next + unit <= existing.size() && existing.compare(next, unit, lineFeed) == 0) {
+          next += unit;
+          end = LineEnd::kCrLf;
         }
         break;
       }
@@ -75,8 +91,18 @@ bool ProfileWithoutZelkLines(const std::string& existing, unsigned ansiCodePage,
       removed = true;
     } else {
       remaining.append(existing, start, next - start);
+      beforeLastKept = lastKept;
+      lastKept = end;
+      if (end == LineEnd::kLf || end == LineEnd::kCrLf) ++keptLineFeeds;
     }
+    endsWithZelksLines = ours;
     start = next;
+  }
+  // The installation puts a CR LF after a last line that has no line feed;
+  // among lines that all end in a lone CR it can only be that one.
+  if (endsWithZelksLines && lastKept == LineEnd::kCrLf && beforeLastKept == LineEnd::kCr &&
+      keptLineFeeds == 1) {
+    remaining.resize(remaining.size() - 2 * unit);
   }
   // Nothing but a byte-order mark left: the empty file PowerShell reads the same.
   if (removed && remaining.size() == mark.size) remaining.clear();

@@ -9,10 +9,11 @@
 #include "removal_result.h"
 
 // `existing` without each line that is, in the profile's encoding, exactly
-// one of WrittenProfileLines (ended by CR LF, LF or the end of the file);
-// every other byte stays as it was, the byte-order mark included, unless
-// nothing else is left: then `remaining` is empty. False when no line is
-// zelk's.
+// one of WrittenProfileLines (ended by CR LF, LF, a lone CR or the end of
+// the file); every other byte stays as it was, the byte-order mark included,
+// unless nothing else is left: then `remaining` is empty. Where the user's
+// lines end in a lone CR, the CR LF that the installation put after the last
+// of them goes too. False when no line is zelk's.
 bool ProfileWithoutZelkLines(const std::string& existing, unsigned ansiCodePage,
                              std::string& remaining);
 

@@ -66,6 +66,21 @@ TEST(ProfileWithoutZelkLinesTest, TakesOutExactlyZelksLines) {
       {"UTF-8 bytes in UTF-16 are not its lines", kUtf16LeBom + Utf16Le(L"# a\r\n") + both,
        kWestern, "-"},
       {"empty", "", kWestern, "-"},
+      // Lines that end in a lone CR, as PowerShell reads them too: the CR LF
+      // the installation put after the user's last line is no line of theirs.
+      {"lone CRs", "# a\r# b\r\r\n" + kZelkAscii + kPlusAscii, kWestern, "# a\r# b\r"},
+      {"lone CRs, last line without end", "# a\r# b\r\n" + kZelkAscii + kPlusAscii, kWestern,
+       "# a\r# b"},
+      {"lone CRs, zelk's lines too", "# a\r" + Bare(kZelkAscii) + "\r" + Bare(kPlusAscii) + "\r",
+       kWestern, "# a\r"},
+      {"lone CRs, user's line after zelk's", "# a\r\r\n" + kZelkAscii + "# b\r", kWestern,
+       "# a\r\r\n# b\r"},
+      {"lone CRs in UTF-16 LE", kUtf16LeBom + Utf16Le(L"# a\r# b\r\r\n" + lines), kWestern,
+       kUtf16LeBom + Utf16Le(L"# a\r# b\r")},
+      {"CR LF lines keep their last line end", "# a\r\n# b\r\n" + kZelkAscii, kWestern,
+       "# a\r\n# b\r\n"},
+      {"doubled CR before CR LF lines", "# a\r\r\n# b\r\r\n" + kZelkAscii, kWestern,
+       "# a\r\r\n# b\r\r\n"},
   };
   for (const Case& c : cases) {
     std::string remaining;

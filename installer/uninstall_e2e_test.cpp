@@ -295,6 +295,32 @@ TEST_F(UninstallTest, ProfileThatCannotBeRewrittenIsLeftAsItWas) {
   }
 }
 
+TEST_F(UninstallTest, LineEndsComeBackAsTheUserHadThem) {
+  struct Case {
+    const char* why;
+    std::string before;
+  };
+  const Case cases[] = {
+      {"lone CRs", "# a\r# b\r"},
+      {"lone CRs, last line without end", "# a\r# b"},
+      {"one line, lone CR", "# a\r"},
+      {"line feeds", "# a\n# b\n"},
+      {"CR LF", "# a\r\n# b\r\n"},
+      {"lone CRs in UTF-16 LE", kUtf16LeBom + Utf16Bytes(L"# 中文\r# b\r", false)},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    fs::create_directories(fs::path(ProfileFolder()));
+    WriteFileBytes(ProfileFile(), c.before);
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.why;
+    EXPECT_NE(ReadFileBytes(ProfileFile()), c.before) << c.why << ": installed";
+    EXPECT_EQ(Run(L" --uninstall", output), 0) << c.why;
+    EXPECT_EQ(output, UninstallOutput(kPathRemoved, ProfileRemoved(), Removal::kRemoved)) << c.why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), c.before) << c.why;
+  }
+}
+
 // A profile kept elsewhere (dotfiles) and linked in: the lines come out of
 // the file it leads to, and the link stays. Wine 8 makes no Windows symbolic
 // link (CreateSymbolicLinkW does nothing); a Linux one, which Wine opens as
