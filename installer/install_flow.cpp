@@ -6,6 +6,7 @@
 
 #include "absolute_path.h"
 #include "execution_policy.h"
+#include "exit_status.h"
 #include "utf8.h"
 
 namespace {
@@ -35,10 +36,10 @@ int RunInstallation(const std::wstring& target) {
   const std::wstring directory = AbsolutePath(target);
   if (!IsDirectory(directory)) {
     printf("错误: 目录不存在: %s\n", ToUtf8(directory).c_str());
-    return 1;
+    return kExitFailure;
   }
   const PathResult path = AddToUserPath(directory);
-  if (path == PathResult::kRefused) return 1;
+  if (path == PathResult::kRefused) return kExitFailure;
   const bool scriptsBlocked = !MachineExecutionPolicyNote(false).empty();
   const ProfileResult profile = AddProfileAliases(scriptsBlocked);
   printf("\n========================\n");
@@ -55,5 +56,5 @@ int RunInstallation(const std::wstring& target) {
     printf("zelk 安装未完成，请查看上面的信息。\n");
   }
   printf("%s", MachineExecutionPolicyNote(profile == ProfileResult::kNotCreated).c_str());
-  return 0;
+  return kExitSuccess;
 }

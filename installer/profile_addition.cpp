@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "profile_definitions.h"
 #include "profile_encoding.h"
@@ -15,30 +16,109 @@ namespace {
 
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-// Our own function line of earlier installs, in either form, without its
-// line break.
-bool HoldsFunctionLine(const std::wstring& text, const std::wstring& name) {
+const wchar_t* const kCommands[] = {L"zelk", L"zelk-plus"};
+
+// Whether the function defined at `start` is zelk's line of earlier
+// installs, in either form; in a profile without byte-order mark also as
+// the first installs wrote it, in UTF-8, which 5.1 reads in the code page.
+bool IsEarlierFunctionLine(const std::wstring& text, size_t start, const std::wstring& name,
+                           bool ansi, unsigned ansiCodePage) {
   for (bool ascii : {false, true}) {
-    const std::wstring line = ProfileFunctionLine(name, ascii);
-    if (text.find(line.substr(0, line.size() - 2)) != std::wstring::npos) return true;
+    std::wstring line = ProfileFunctionLine(name, ascii);
+    line.resize(line.size() - 2);
+    std::vector<std::wstring> forms = {line};
+    if (ansi) {
+      const std::string utf8 = ToUtf8(line);
+      forms.push_back(DecodeCodePage(ansiCodePage, utf8.data(), utf8.size()));
+    }
+    for (const std::wstring& form : forms) {
+      const size_t end = start + form.size();
+      if (text.compare(start, form.size(), form) == 0 &&
+          (end == text.size() || text[end] == L'\r' || text[end] == L'\n')) {
+        return true;
+      }
+    }
   }
   return false;
 }
 
-// A function of the user's own is left in charge; ours of earlier installs
-// gets the alias, which outranks it. `utf8Text` is a profile without
-// byte-order mark read as UTF-8, as the first installs wrote into it.
-std::wstring MissingLines(const std::wstring& text, const std::wstring& utf8Text, bool ascii) {
-  std::wstring lines;
-  for (const wchar_t* name : {L"zelk", L"zelk-plus"}) {
-    if (DefinesAlias(text, name)) continue;
-    if (DefinesFunction(text, name) && !HoldsFunctionLine(text, name) &&
-        !HoldsFunctionLine(utf8Text, name)) {
-      continue;
-    }
-    lines += ProfileAliasLine(name, ascii);
+// Whether `name` is left to an alias of zelk's: the text defines no alias of
+// it, and no function, or last zelk's own function of earlier installs,
+// which the alias outranks. A function of the user's own after it stays in
+// charge.
+bool WantsAlias(const std::wstring& text, const std::vector<CommandDefinition>& definitions,
+                const std::wstring& name, bool ansi, unsigned ansiCodePage) {
+  const CommandDefinition* lastFunction = nullptr;
+  for (const CommandDefinition& definition : definitions) {
+    if (!IsNamed(definition, name)) continue;
+    if (definition.alias) return false;
+    lastFunction = &definition;
   }
+  return !lastFunction ||
+         IsEarlierFunctionLine(text, lastFunction->start, name, ansi, ansiCodePage);
+}
+
+std::vector<std::wstring> CommandsWantingAlias(const std::wstring& text, bool ansi,
+                                               unsigned ansiCodePage) {
+  const std::vector<CommandDefinition> definitions = ReadDefinitions(text);
+  std::vector<std::wstring> wanted;
+  for (const wchar_t* name : kCommands) {
+    if (WantsAlias(text, definitions, name, ansi, ansiCodePage)) wanted.push_back(name);
+  }
+  return wanted;
+}
+
+// Those of `names` that `text` defines in any form.
+std::vector<std::wstring> DefinedAmong(const std::wstring& text,
+                                       const std::vector<std::wstring>& names) {
+  const std::vector<CommandDefinition> definitions = ReadDefinitions(text);
+  std::vector<std::wstring> defined;
+  for (const std::wstring& name : names) {
+    for (const CommandDefinition& definition : definitions) {
+      if (IsNamed(definition, name)) {
+        defined.push_back(name);
+        break;
+      }
+    }
+  }
+  return defined;
+}
+
+std::vector<std::wstring> Without(const std::vector<std::wstring>& names,
+                                  const std::vector<std::wstring>& taken) {
+  std::vector<std::wstring> left;
+  for (const std::wstring& name : names) {
+    bool isTaken = false;
+    for (const std::wstring& other : taken) isTaken = isTaken || other == name;
+    if (!isTaken) left.push_back(name);
+  }
+  return left;
+}
+
+std::wstring AliasLines(const std::vector<std::wstring>& names, bool ascii) {
+  std::wstring lines;
+  for (const std::wstring& name : names) lines += ProfileAliasLine(name, ascii);
   return lines;
+}
+
+// The names joined as the host profile's line says them.
+std::string JoinedNames(const std::vector<std::wstring>& names) {
+  std::string joined;
+  for (const std::wstring& name : names) {
+    if (!joined.empty()) joined += " 和 ";
+    joined += ToUtf8(name);
+  }
+  return joined;
+}
+
+// One line for the commands that the current host's profile defines and
+// this one would otherwise get.
+void SayWhatHostProfileDefines(const std::string& existing, const std::wstring& path,
+                               const std::wstring& hostText) {
+  const std::vector<std::wstring> names = CommandsLeftToHostProfile(existing, GetACP(), hostText);
+  if (names.empty()) return;
+  printf("%s 已由 %s 定义，保留不变。\n", JoinedNames(names).c_str(),
+         ToUtf8(HostProfilePath(path)).c_str());
 }
 
 // The line and result for a profile that could not be opened to be
@@ -52,12 +132,13 @@ ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked, DWOR
     return ProfileResult::kNotCreated;
   }
   std::string addition;
-  if (read == ReadResult::kUnreadable ||
-      (read == ReadResult::kRead && !ProfileAddition(existing, GetACP(), addition))) {
+  const std::wstring hostText = ReadProfileText(HostProfilePath(path), GetACP());
+  if (read == ReadResult::kUnreadable || !ProfileAddition(existing, GetACP(), hostText, addition)) {
     printf("无法读取 PowerShell profile。\n");
     return ProfileResult::kFailed;
   }
-  if (read == ReadResult::kRead && addition.empty()) {
+  SayWhatHostProfileDefines(existing, path, hostText);
+  if (addition.empty()) {
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }
@@ -67,14 +148,23 @@ ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked, DWOR
 
 }  // namespace
 
-bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::string& addition) {
+std::vector<std::wstring> CommandsLeftToHostProfile(const std::string& existing,
+                                                    unsigned ansiCodePage,
+                                                    const std::wstring& hostText) {
+  const bool ansi = ByteOrderMarkOf(existing).encoding == Encoding::kAnsi;
+  return DefinedAmong(
+      hostText, CommandsWantingAlias(DecodeProfile(existing, ansiCodePage), ansi, ansiCodePage));
+}
+
+bool ProfileAddition(const std::string& existing, unsigned ansiCodePage,
+                     const std::wstring& hostText, std::string& addition) {
   addition.clear();
   const std::wstring text = DecodeProfile(existing, ansiCodePage);
   const ByteOrderMark& mark = ByteOrderMarkOf(existing);
-  const std::wstring utf8Text = mark.encoding == Encoding::kAnsi
-                                    ? DecodeCodePage(CP_UTF8, existing.data(), existing.size())
-                                    : text;
-  const std::wstring lines = MissingLines(text, utf8Text, false);
+  const std::vector<std::wstring> wanted =
+      Without(CommandsWantingAlias(text, mark.encoding == Encoding::kAnsi, ansiCodePage),
+              CommandsLeftToHostProfile(existing, ansiCodePage, hostText));
+  const std::wstring lines = AliasLines(wanted, false);
   if (lines.empty()) return true;
   if (existing.empty()) {
     addition = kUtf8Bom + ToUtf8(lines);
@@ -94,7 +184,7 @@ bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::st
       return true;
     case Encoding::kAnsi:
       if (!EncodeExactly(breakBefore + lines, ansiCodePage, addition)) {
-        addition = ToUtf8(breakBefore + MissingLines(text, utf8Text, true));
+        addition = ToUtf8(breakBefore + AliasLines(wanted, true));
       }
       return true;
     default:
@@ -121,13 +211,17 @@ ProfileResult AddAliasesToProfile(const std::wstring& path, bool scriptsBlocked)
   const bool created = !scriptsBlocked && GetLastError() != ERROR_ALREADY_EXISTS;
   std::string existing;
   std::string addition;
-  if (ReadToEnd(file, existing) != 0 || !ProfileAddition(existing, GetACP(), addition)) {
+  const std::wstring hostText = ReadProfileText(HostProfilePath(path), GetACP());
+  if (ReadToEnd(file, existing) != 0 || !ProfileAddition(existing, GetACP(), hostText, addition)) {
     CloseHandle(file);
     printf("无法读取 PowerShell profile。\n");
     return ProfileResult::kFailed;
   }
+  SayWhatHostProfileDefines(existing, path, hostText);
   if (addition.empty()) {
     CloseHandle(file);
+    // Made only to be read: nothing is left of it.
+    if (created) DeleteFileW(path.c_str());
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }

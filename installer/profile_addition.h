@@ -2,11 +2,14 @@
 // in the encoding in which Windows PowerShell 5.1 reads that file, so the
 // Chinese base directory reaches it intact. The profile is only ever
 // appended to. An alias the profile already defines is not added again,
-// nor one for a function of the user's own; zelk's function lines of
-// earlier installs get the alias, which outranks them.
+// nor one for a function of the user's own, in this profile or in the
+// current host's, which Windows PowerShell runs after it; zelk's function
+// line of earlier installs gets the alias, which outranks it, unless the
+// user defined the command again after it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class ProfileResult {
   kWritten,     // the lines were added
@@ -33,4 +36,13 @@ ProfileResult AddAliasesToProfile(const std::wstring& path, bool scriptsBlocked)
 // directory gets the lines in ASCII, each other character of the path written
 // as $([char]0xHHHH). A new profile gets a UTF-8 byte-order mark, which 5.1
 // reads whatever the code page.
-bool ProfileAddition(const std::string& existing, unsigned ansiCodePage, std::string& addition);
+// `hostText` is the current host's profile, which runs after this one: a
+// command it defines is the user's own.
+bool ProfileAddition(const std::string& existing, unsigned ansiCodePage,
+                     const std::wstring& hostText, std::string& addition);
+
+// zelk and zelk-plus, those that the profile `existing` would get an alias
+// for but `hostText` defines.
+std::vector<std::wstring> CommandsLeftToHostProfile(const std::string& existing,
+                                                    unsigned ansiCodePage,
+                                                    const std::wstring& hostText);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "close_later.h"
 #include "expected_install_lines.h"
@@ -93,6 +94,7 @@ TEST(ProfileAdditionTest, PerStartingState) {
        kWestern, ""},
       {"old zelk, the user's zelk-plus", kOldZelkAscii + "function zelk-plus { }\r\n", kWestern,
        kZelkAscii},
+      {"aliases of previous installs", kEarlierZelkUtf8 + kEarlierPlusAscii, kWestern, ""},
       {"aliases of the user's own",
        "Set-Alias zelk C:\\x\\zelk.exe\r\nnew-alias\t-NAME  ZELK-PLUS y\n", kWestern, ""},
       {"aliases of other names",
@@ -102,9 +104,54 @@ TEST(ProfileAdditionTest, PerStartingState) {
   };
   for (const Case& c : cases) {
     std::string addition = "stale";
-    EXPECT_TRUE(ProfileAddition(c.existing, c.codePage, addition)) << c.state;
+    EXPECT_TRUE(ProfileAddition(c.existing, c.codePage, L"", addition)) << c.state;
     EXPECT_EQ(addition, c.addition) << c.state;
   }
+}
+
+// The user's own zelk, in any form PowerShell reads, here or in the current
+// host's profile, which runs after this one, keeps its name; a comment or a
+// string defines nothing.
+TEST(ProfileAdditionTest, TheUsersOwnZelkStaysInCharge) {
+  const std::string oldLines = kOldZelkAscii + kOldPlusAscii;
+  struct Case {
+    const char* state;
+    std::string existing;
+    std::wstring hostProfile;
+    std::string addition;
+  };
+  const Case cases[] = {
+      {"alias in a comment", "# Set-Alias zelk mine\r\n", L"", kZelkAscii + kPlusAscii},
+      {"function in a block comment", "<#\r\nfunction zelk { }\r\n#>\r\n", L"",
+       kZelkAscii + kPlusAscii},
+      {"alias in a string", "$a = 'Set-Alias zelk mine'\r\n", L"", kZelkAscii + kPlusAscii},
+      {"sal", "sal zelk mine\r\n", L"", kPlusAscii},
+      {"value first", "Set-Alias -Value mine -Name zelk\r\n", L"", kPlusAscii},
+      {"ReadOnly first", "Set-Alias -Option ReadOnly -Name zelk mine\r\n", L"", kPlusAscii},
+      {"AllScope", "New-Alias -Option AllScope zelk-plus mine\r\n", L"", kZelkAscii},
+      {"function with a scope", "function global:zelk { }\r\n", L"", kPlusAscii},
+      {"filter", "filter zelk-plus { $_ }\r\n", L"", kZelkAscii},
+      {"the user's wrapper after the earlier function",
+       oldLines + "function zelk { & zelk.exe --quiet @args }\r\n", L"", kPlusAscii},
+      {"the user's function before the earlier one", "function zelk { }\r\n" + oldLines, L"",
+       kZelkAscii + kPlusAscii},
+      {"the earlier function twice", oldLines + kOldZelkAscii, L"", kZelkAscii + kPlusAscii},
+      {"the current host's function", "", L"function zelk { }\r\n", kUtf8Bom + kPlusUtf8},
+      {"the current host's both", "# mine\r\n", L"sal zelk a\r\nnal zelk-plus b", ""},
+      {"the current host's over the earlier function", oldLines, L"Set-Alias zelk mine",
+       kPlusAscii},
+      {"the current host's comment", "# mine\r\n", L"# function zelk { }", kZelkAscii + kPlusAscii},
+  };
+  for (const Case& c : cases) {
+    std::string addition = "stale";
+    EXPECT_TRUE(ProfileAddition(c.existing, kWestern, c.hostProfile, addition)) << c.state;
+    EXPECT_EQ(addition, c.addition) << c.state;
+  }
+  EXPECT_EQ(CommandsLeftToHostProfile("", kWestern, L"function zelk { }"),
+            std::vector<std::wstring>{L"zelk"});
+  EXPECT_EQ(CommandsLeftToHostProfile("sal zelk a", kWestern, L"function zelk { }"),
+            std::vector<std::wstring>())
+      << "this profile's own comes first";
 }
 
 TEST(ProfileAdditionTest, PieceOfACharacterNoWhiteSpaceCompletes) {
@@ -113,7 +160,7 @@ TEST(ProfileAdditionTest, PieceOfACharacterNoWhiteSpaceCompletes) {
         kUtf32LeBom + Utf32Le(L"ls") + "xy",
         kUtf32BeBom + Utf32Be(L"ls") + std::string("\0\0x", 3)}) {
     std::string addition;
-    EXPECT_FALSE(ProfileAddition(existing, kWestern, addition)) << existing.size();
+    EXPECT_FALSE(ProfileAddition(existing, kWestern, L"", addition)) << existing.size();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "held_file.h"
+#include "profile_encoding.h"
 #include "replace_file.h"
 #include "utf8.h"
 #include "whole_file.h"
@@ -24,6 +25,17 @@ bool GetProfilePath(std::wstring& path) {
   }
   path = std::wstring(documents) + L"\\WindowsPowerShell\\profile.ps1";
   return true;
+}
+
+std::wstring HostProfilePath(const std::wstring& profilePath) {
+  return profilePath.substr(0, profilePath.rfind(L'\\') + 1) + L"Microsoft.PowerShell_profile.ps1";
+}
+
+std::wstring ReadProfileText(const std::wstring& path, unsigned ansiCodePage) {
+  std::string bytes;
+  unsigned long error = ERROR_SUCCESS;
+  if (ReadProfileFile(path, bytes, error) != ReadResult::kRead) return std::wstring();
+  return DecodeProfile(bytes, ansiCodePage);
 }
 
 bool IsMissingFile(unsigned long error) {

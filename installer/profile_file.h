@@ -11,11 +11,20 @@
 // cannot be had.
 bool GetProfilePath(std::wstring& path);
 
+// The current host's profile, which Windows PowerShell's console runs
+// after profile.ps1: Microsoft.PowerShell_profile.ps1 beside `profilePath`.
+// zelk-path only ever reads it.
+std::wstring HostProfilePath(const std::wstring& profilePath);
+
 enum class ReadResult { kRead, kMissing, kUnreadable };
 
 // The profile's bytes, read among readers only, so never half of another
 // run's append; `error` receives the refusal of an unreadable file.
 ReadResult ReadProfileFile(const std::wstring& path, std::string& bytes, unsigned long& error);
+
+// The text of the profile at `path` as Windows PowerShell 5.1 reads it in
+// `ansiCodePage`; "" when it is missing or cannot be read.
+std::wstring ReadProfileText(const std::wstring& path, unsigned ansiCodePage);
 
 // Whether `error` says there is no such file or folder.
 bool IsMissingFile(unsigned long error);

@@ -28,15 +28,21 @@ std::wstring ProfileFunctionLine(const std::wstring& name, bool ascii) {
   return L"function " + name + L" { & " + ProgramPath(name, ascii) + L" @args }\r\n";
 }
 
-std::wstring ProfileAliasLine(const std::wstring& name, bool ascii) {
+std::wstring ProfileEarlierAliasLine(const std::wstring& name, bool ascii) {
   return L"Set-Alias -Name " + name + L" -Value " + ProgramPath(name, ascii) + L"\r\n";
+}
+
+std::wstring ProfileAliasLine(const std::wstring& name, bool ascii) {
+  return L"Set-Alias -Name " + name + L" -Value " + ProgramPath(name, ascii) +
+         L" -ErrorAction SilentlyContinue\r\n";
 }
 
 std::vector<std::wstring> WrittenProfileLines() {
   std::vector<std::wstring> lines;
   for (const wchar_t* name : {L"zelk", L"zelk-plus"}) {
     for (bool ascii : {false, true}) {
-      for (std::wstring line : {ProfileAliasLine(name, ascii), ProfileFunctionLine(name, ascii)}) {
+      for (std::wstring line : {ProfileAliasLine(name, ascii), ProfileEarlierAliasLine(name, ascii),
+                                ProfileFunctionLine(name, ascii)}) {
         line.resize(line.size() - 2);
         lines.push_back(line);
       }

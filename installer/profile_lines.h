@@ -10,14 +10,22 @@
 #include <string>
 #include <vector>
 
-// The line written now: Set-Alias -Name NAME -Value "<base>\NAME.exe".
+// The line written now:
+// Set-Alias -Name NAME -Value "<base>\NAME.exe" -ErrorAction SilentlyContinue.
+// An alias of that name that is read-only, constant or AllScope (made by a
+// profile that runs first, or in a form not read here) stays, and PowerShell
+// shows no error at start; SilentlyContinue is understood by every version,
+// Ignore only from 3.0 on.
 std::wstring ProfileAliasLine(const std::wstring& name, bool ascii);
+
+// The alias line as the previous installs wrote it, without -ErrorAction.
+std::wstring ProfileEarlierAliasLine(const std::wstring& name, bool ascii);
 
 // The line that earlier installs wrote for `name`:
 // function NAME { & "<base>\NAME.exe" @args }.
 std::wstring ProfileFunctionLine(const std::wstring& name, bool ascii);
 
 // Every line zelk-path has written into a profile, without its line end: for
-// each of zelk and zelk-plus the alias and the function of earlier installs,
+// each of zelk and zelk-plus the alias, the earlier alias and the function,
 // each with the base directory as it is and in the ASCII form.
 std::vector<std::wstring> WrittenProfileLines();

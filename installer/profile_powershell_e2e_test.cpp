@@ -125,6 +125,119 @@ TEST_F(ProfileInPowerShellTest, EveryStartingStateUninstalledAsPowerShellRunsIt)
   }
 }
 
+// The profile files of each folder run as a start runs them, by
+// testing/resolve_zelk.ps1, which leaves its report in the folder.
+void ResolveWithPowerShell(const std::vector<std::wstring>& folders) {
+  std::vector<std::string> arguments = {"-File",
+                                        std::string(ZELK_SOURCE_DIR) + "/testing/resolve_zelk.ps1"};
+  for (const std::wstring& folder : folders) arguments.push_back(UnixPathOf(folder));
+  ASSERT_EQ(RunPowerShell(arguments, kWorkDir), 0);
+}
+
+void CopyProfilesInto(const std::wstring& folder, const std::wstring& hostFile) {
+  fs::create_directories(fs::path(folder));
+  for (const std::wstring& file : {ProfileFile(), hostFile}) {
+    if (FileExists(file)) {
+      const std::wstring name = file.substr(file.rfind(L'\\'));
+      ASSERT_TRUE(CopyFileW(file.c_str(), (folder + name).c_str(), FALSE));
+    }
+  }
+}
+
+// The user's own zelk, in each form PowerShell reads, here or in the current
+// host's profile, keeps its name after zelk-path and after the
+// uninstallation, and zelk's commands come where the user has none; no
+// profile raises an error at start, not even over a read-only alias made in
+// a way not read here.
+TEST_F(ProfileInPowerShellTest, TheUsersOwnZelkStaysInChargeAndNothingFailsAtStart) {
+  ASSERT_EQ(GetACP(), 1252u) << "the lines are those of code page 1252";
+  const std::string ours = "";
+  const std::string getDate = "alias Get-Date";
+  const std::wstring hostFile = ProfileFolder() + L"\\Microsoft.PowerShell_profile.ps1";
+  const std::string hostLine = " 已由 " + ToUtf8(hostFile) + " 定义，保留不变。\n";
+  const std::string hasFunctions = "PowerShell profile 已包含 zelk 函数。\n";
+  const std::string bothHost = "Set-Alias zelk Get-Date\r\nSet-Alias zelk-plus Get-Date\r\n";
+  struct Case {
+    const char* state;
+    std::string profile;  // "-" for none
+    std::string hostProfile;
+    std::string zelk;  // "" for zelk's own
+    std::string zelkPlus;
+    std::string lines;  // zelk-path's profile step
+  };
+  const Case cases[] = {
+      {"alias in a comment", "# Set-Alias zelk Get-Date\r\n", "-", ours, ours, CreatedLine()},
+      {"function in a block comment", "<#\r\nfunction zelk { 'mine' }\r\n#>\r\n", "-", ours, ours,
+       CreatedLine()},
+      {"alias in a here-string", "$x = @'\r\nSet-Alias zelk Get-Date\r\n'@\r\n", "-", ours, ours,
+       CreatedLine()},
+      {"sal", "sal zelk Get-Date\r\n", "-", getDate, ours, CreatedLine()},
+      {"value first", "Set-Alias -Value Get-Date -Name zelk\r\n", "-", getDate, ours,
+       CreatedLine()},
+      {"ReadOnly", "Set-Alias -Option ReadOnly -Name zelk -Value Get-Date\r\n", "-", getDate, ours,
+       CreatedLine()},
+      {"AllScope", "New-Alias -Option AllScope zelk Get-Date\r\n", "-", getDate, ours,
+       CreatedLine()},
+      {"Constant", "nal zelk-plus Get-Date -Option Constant\r\n", "-", ours, getDate,
+       CreatedLine()},
+      {"function with a scope", "function global:zelk { 'mine' }\r\n", "-",
+       "function global:zelk { 'mine' }", ours, CreatedLine()},
+      {"filter", "filter zelk-plus { $_ }\r\n", "-", ours, "filter zelk-plus { $_ }",
+       CreatedLine()},
+      {"read-only alias made by splatting",
+       "$a = @{ Name = 'zelk'; Value = 'Get-Date'; Option = 'ReadOnly' }\r\nSet-Alias @a\r\n", "-",
+       getDate, ours, CreatedLine()},
+      {"the user's wrapper after the earlier function",
+       kOldZelkAscii + kOldPlusAscii + "function zelk { 'wrapped' }\r\n", "-",
+       "function zelk { 'wrapped' }", ours, CreatedLine()},
+      {"the current host's function", "-", "function zelk { 'host' }\r\n",
+       "function zelk { 'host' }", ours, "zelk" + hostLine + CreatedLine()},
+      {"the current host's both", "# mine\r\n", bothHost, getDate, getDate,
+       "zelk 和 zelk-plus" + hostLine + hasFunctions},
+      {"the current host's both, no profile.ps1", "-", bothHost, getDate, getDate,
+       "zelk 和 zelk-plus" + hostLine + hasFunctions},
+  };
+  const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
+  const std::wstring folder = ProfilesFolder();
+  std::vector<std::wstring> folders;
+  for (const Case& c : cases) {
+    ResetUserState();
+    SetInheritedPath(onPath.c_str());
+    fs::create_directories(fs::path(ProfileFolder()));
+    if (c.profile != "-") WriteFileBytes(ProfileFile(), c.profile);
+    if (c.hostProfile != "-") WriteFileBytes(hostFile, c.hostProfile);
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.state;
+    const bool written = c.lines.find(CreatedLine()) != std::string::npos;
+    EXPECT_EQ(output, InstallOutput("zelk 已在 PATH 中: " + ToUtf8(kBaseDir) + "\n", c.lines,
+                                    written ? Closing::kCompleted : Closing::kAlreadyInstalled))
+        << c.state;
+    if (!written) {
+      EXPECT_EQ(FileExists(ProfileFile()), c.profile != "-") << c.state;
+    }
+    EXPECT_EQ(ReadFileBytes(hostFile), c.hostProfile == "-" ? "" : c.hostProfile) << c.state;
+    const std::wstring stem = folder + L"\\" + std::to_wstring(folders.size() / 2);
+    folders.push_back(stem + L"-installed");
+    CopyProfilesInto(folders.back(), hostFile);
+    EXPECT_EQ(Run(L" --uninstall", output), 0) << c.state << "\n" << output;
+    folders.push_back(stem + L"-uninstalled");
+    CopyProfilesInto(folders.back(), hostFile);
+  }
+  ResolveWithPowerShell(folders);
+  const std::string base = "alias " + ToUtf8(kBaseDir) + "\\";
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    const Case& c = cases[i];
+    const std::string installed =
+        "zelk: " + (c.zelk.empty() ? base + "zelk.exe" : c.zelk) +
+        "\nzelk-plus: " + (c.zelkPlus.empty() ? base + "zelk-plus.exe" : c.zelkPlus) + "\n";
+    const std::string uninstalled = "zelk: " + (c.zelk.empty() ? "none" : c.zelk) +
+                                    "\nzelk-plus: " + (c.zelkPlus.empty() ? "none" : c.zelkPlus) +
+                                    "\n";
+    EXPECT_EQ(ReadFileBytes(folders[2 * i] + L"\\report"), installed) << c.state;
+    EXPECT_EQ(ReadFileBytes(folders[2 * i + 1] + L"\\report"), uninstalled) << c.state;
+  }
+}
+
 std::string InCodePage(const std::wstring& text, unsigned codePage) {
   const int length = static_cast<int>(text.size());
   const int size =
@@ -162,7 +275,7 @@ TEST_F(ProfileInPowerShellTest, BomLessLinesReadInEachCodePage) {
           std::wstring(system.own), std::wstring(kZelkAscii.begin(), kZelkAscii.end())}) {
       const std::string existing = InCodePage(before, system.codePage);
       std::string addition;
-      ASSERT_TRUE(ProfileAddition(existing, system.codePage, addition)) << system.codePage;
+      ASSERT_TRUE(ProfileAddition(existing, system.codePage, L"", addition)) << system.codePage;
       const std::wstring file = folder + L"\\" + std::to_wstring(written.size()) + L".ps1";
       WriteFileBytes(file, existing + addition);
       written.push_back(

@@ -62,6 +62,8 @@ TEST(ProfileWithoutZelkLinesTest, TakesOutExactlyZelksLines) {
        "# a\r\n# b\r\n"},
       {"earlier function in the code page", kOldZelkGbk + "# \xD6\xD0\r\n", kChinese,
        "# \xD6\xD0\r\n"},
+      {"aliases of previous installs", "# a\r\n" + kEarlierZelkUtf8 + kEarlierPlusAscii, kWestern,
+       "# a\r\n"},
       {"none of zelk's", "function zelkfoo { }\r\nSet-Alias zelk foo.exe\r\n", kWestern, "-"},
       {"UTF-8 bytes in UTF-16 are not its lines", kUtf16LeBom + Utf16Le(L"# a\r\n") + both,
        kWestern, "-"},

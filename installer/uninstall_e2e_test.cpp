@@ -219,7 +219,7 @@ TEST_F(UninstallTest, CheckAfterwardsFindsNoPathEntry) {
   const std::wstring inherited = std::wstring(kMachinePath) + L";" + user;
   SetInheritedPath(inherited.c_str());
   EXPECT_EQ(Run(L" --check", output), 0);
-  EXPECT_EQ(output, Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 已配置\n") + kClosingPrompt);
+  EXPECT_EQ(output, Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 未配置\n") + kClosingPrompt);
 }
 
 TEST_F(UninstallTest, ReinstallInTheConsoleThatUninstalledPutsThePathBack) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base_dir.h"
+#include "exit_status.h"
 #include "profile_removal.h"
 #include "user_path.h"
 #include "utf8.h"
@@ -34,5 +35,5 @@ int RunUninstallation() {
   // Deleting the folder would take the user's registrations with it.
   printf("程序目录未删除 (其中有 zelk 的程序和 exe-map.json)，如不再需要请手动删除: %s\n",
          ToUtf8(kBaseDir).c_str());
-  return closing == RemovalClosing::kIncomplete ? 1 : 0;
+  return closing == RemovalClosing::kIncomplete ? kExitFailure : kExitSuccess;
 }

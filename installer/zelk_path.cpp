@@ -11,9 +11,10 @@
 #include "base_dir.h"
 #include "console.h"
 #include "execution_policy.h"
+#include "exit_status.h"
 #include "install_flow.h"
 #include "out_of_memory.h"
-#include "profile_file.h"
+#include "profile_status.h"
 #include "uninstall_flow.h"
 #include "user_path.h"
 #include "utf8.h"
@@ -28,20 +29,17 @@ int PrintUsage() {
   printf("  zelk-path --check      检查当前 PATH 状态\n");
   printf("  zelk-path --uninstall  从 PATH 和 profile 中移除 zelk\n\n");
   printf("默认目录: %s\n", ToUtf8(kBaseDir).c_str());
-  return 0;
+  return kExitSuccess;
 }
 
 // Reads only: the stored Path values that new terminals get, whether the
-// profile file exists and whether PowerShell would run it.
+// profile gives PowerShell zelk and whether PowerShell would run it.
 int RunStatusReport() {
   const bool onPath = StoredPathsHave(kBaseDir);
   printf("zelk 目录在 PATH 中: %s\n", onPath ? "是" : "否");
-  std::wstring profile;
-  const bool configured =
-      GetProfilePath(profile) && GetFileAttributesW(profile.c_str()) != INVALID_FILE_ATTRIBUTES;
-  printf("PowerShell profile: %s\n", configured ? "已配置" : "未配置");
+  printf("PowerShell profile: %s\n", IsProfileConfigured() ? "已配置" : "未配置");
   PrintExecutionPolicyNote();
-  return 0;
+  return kExitSuccess;
 }
 
 int Dispatch(int argc, wchar_t** argv) {
@@ -57,7 +55,7 @@ int Dispatch(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
   SetUpConsole();
-  int code = 1;
+  int code = kExitFailure;
   try {
     code = Dispatch(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -105,7 +105,7 @@ TEST_F(ZelkPathTest, TargetMustBeADirectoryAndIsMadeAbsolute) {
   EXPECT_EQ(ReadFileBytes(ProfileFile()), kUtf8Bom + kZelkUtf8 + kPlusUtf8);
 }
 
-TEST_F(ZelkPathTest, CheckReportsPathByEntriesAndProfileByExistence) {
+TEST_F(ZelkPathTest, CheckReportsPathByEntriesAndProfileByItsCommands) {
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", kBaseDir);
   const std::wstring base = kBaseDir;
   const StoredValue machine = ReadMachinePathValue();
@@ -150,16 +150,39 @@ TEST_F(ZelkPathTest, CheckReportsPathByEntriesAndProfileByExistence) {
   WriteMachinePathValue(machine);
   ResetUserState();
 
-  const std::string configured = Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 已配置\n");
-  const std::string notConfigured = Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 未配置\n");
-  std::string output;
-  fs::create_directories(fs::path(ProfileFolder()));
-  EXPECT_EQ(Run(L" --check", output), 0);
-  EXPECT_EQ(output, notConfigured + kClosingPrompt) << "folder without profile";
-  WriteFileBytes(ProfileFile(), "Set-Alias ll ls\r\n");
-  EXPECT_EQ(Run(L" --check", output), 0);
-  EXPECT_EQ(output, configured + kClosingPrompt) << "profile without the functions";
-  EXPECT_EQ(ReadFileBytes(ProfileFile()), "Set-Alias ll ls\r\n");
+  // Configured only where the profile gives PowerShell both commands.
+  struct ProfileCase {
+    const char* why;
+    std::string profile;  // "-" for none
+    std::string hostProfile;
+    const char* answer;
+  };
+  const ProfileCase profiles[] = {
+      {"folder without profile", "-", "-", "未配置"},
+      {"profile without zelk", "Set-Alias ll ls\r\n", "-", "未配置"},
+      {"zelk's lines", kUtf8Bom + kZelkUtf8 + kPlusUtf8, "-", "已配置"},
+      {"the functions of earlier installs", kOldZelkAscii + kOldPlusAscii, "-", "已配置"},
+      {"only zelk", kZelkAscii, "-", "未配置"},
+      {"the user's own", "sal zelk a\r\nfunction global:zelk-plus { }\r\n", "-", "已配置"},
+      {"only in comments", "# " + kZelkAscii + "<# " + kPlusAscii + " #>", "-", "未配置"},
+      {"in the current host's profile", "-", "Set-Alias zelk a; Set-Alias zelk-plus b", "已配置"},
+      {"zelk here, zelk-plus in the host's", kZelkAscii, "filter zelk-plus { }", "已配置"},
+  };
+  const std::wstring hostFile = ProfileFolder() + L"\\Microsoft.PowerShell_profile.ps1";
+  for (const ProfileCase& c : profiles) {
+    ResetUserState();
+    fs::create_directories(fs::path(ProfileFolder()));
+    if (c.profile != "-") WriteFileBytes(ProfileFile(), c.profile);
+    if (c.hostProfile != "-") WriteFileBytes(hostFile, c.hostProfile);
+    std::string output;
+    EXPECT_EQ(Run(L" --check", output), 0) << c.why;
+    EXPECT_EQ(output,
+              Crlf(std::string("zelk 目录在 PATH 中: 否\nPowerShell profile: ") + c.answer + "\n") +
+                  kClosingPrompt)
+        << c.why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), c.profile == "-" ? "" : c.profile) << c.why;
+    EXPECT_EQ(FileExists(ProfileFile()), c.profile != "-") << c.why;
+  }
   EXPECT_FALSE(ReadUserPathValue().exists);
 }
 

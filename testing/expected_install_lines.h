@@ -1,6 +1,7 @@
 // The two profile lines as the tests expect them, written out in full so a
 // change to a blank or a quote shows: each makes its name an alias of the
-// program's quoted full path, so PowerShell calls the program directly.
+// program's quoted full path, so PowerShell calls the program directly, and
+// leaves an alias it cannot replace without an error.
 #pragma once
 
 #include <string>
@@ -8,34 +9,47 @@
 inline const std::string kUtf8Bom = "\xEF\xBB\xBF";
 
 inline const std::string kZelkUtf8 =
-    "Set-Alias -Name zelk -Value \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\"\r\n";
+    "Set-Alias -Name zelk -Value \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" -ErrorAction "
+    "SilentlyContinue\r\n";
 inline const std::string kPlusUtf8 =
-    "Set-Alias -Name zelk-plus -Value \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\"\r\n";
+    "Set-Alias -Name zelk-plus -Value \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\" "
+    "-ErrorAction SilentlyContinue\r\n";
 
 // The same in code page 936: 系统工具 is CF B5 CD B3 B9 A4 BE DF.
 inline const std::string kZelkGbk =
     "Set-Alias -Name zelk -Value "
     "\"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk.exe\""
-    "\r\n";
+    " -ErrorAction SilentlyContinue\r\n";
 inline const std::string kPlusGbk =
     "Set-Alias -Name zelk-plus -Value "
-    "\"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk-plus.exe\"\r\n";
+    "\"D:\\desktop\\\xCF\xB5\xCD\xB3\xB9\xA4\xBE\xDF\\tovrik\\zelk-plus.exe\" -ErrorAction "
+    "SilentlyContinue\r\n";
 
 // The same in pure ASCII, for a profile without byte-order mark whose code
 // page cannot hold the path: PowerShell builds each character from its code.
 inline const std::string kZelkAscii =
     "Set-Alias -Name zelk -Value "
     "\"D:\\desktop\\$([char]0x7CFB)$([char]0x7EDF)$([char]0x5DE5)$([char]0x5177)\\tovrik\\zelk."
-    "exe\"\r\n";
+    "exe\" -ErrorAction SilentlyContinue\r\n";
 inline const std::string kPlusAscii =
     "Set-Alias -Name zelk-plus -Value "
     "\"D:\\desktop\\$([char]0x7CFB)$([char]0x7EDF)$([char]0x5DE5)$([char]0x5177)\\tovrik\\zelk-"
-    "plus.exe\"\r\n";
+    "plus.exe\" -ErrorAction SilentlyContinue\r\n";
 
 inline const std::wstring kZelkWide =
-    L"Set-Alias -Name zelk -Value \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\"\r\n";
+    L"Set-Alias -Name zelk -Value \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\" -ErrorAction "
+    L"SilentlyContinue\r\n";
 inline const std::wstring kPlusWide =
-    L"Set-Alias -Name zelk-plus -Value \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\"\r\n";
+    L"Set-Alias -Name zelk-plus -Value \"D:\\desktop\\系统工具\\tovrik\\zelk-plus.exe\" "
+    L"-ErrorAction SilentlyContinue\r\n";
+
+// The alias lines as the previous installs wrote them, without -ErrorAction.
+inline const std::string kEarlierZelkUtf8 =
+    "Set-Alias -Name zelk -Value \"D:\\desktop\\系统工具\\tovrik\\zelk.exe\"\r\n";
+inline const std::string kEarlierPlusAscii =
+    "Set-Alias -Name zelk-plus -Value "
+    "\"D:\\desktop\\$([char]0x7CFB)$([char]0x7EDF)$([char]0x5DE5)$([char]0x5177)\\tovrik\\zelk-"
+    "plus.exe\"\r\n";
 
 // The function lines that earlier installs wrote, which profiles still hold:
 // each passed its arguments on through @args.
