@@ -13,7 +13,8 @@ bool GetProfilePath(std::wstring& path);
 
 // The current host's profile, which Windows PowerShell's console runs
 // after profile.ps1: Microsoft.PowerShell_profile.ps1 beside `profilePath`.
-// zelk-path only ever reads it.
+// zelk-path writes none of its lines there; the uninstallation takes the
+// completion line of the user's guide out of it.
 std::wstring HostProfilePath(const std::wstring& profilePath);
 
 enum class ReadResult { kRead, kMissing, kUnreadable };

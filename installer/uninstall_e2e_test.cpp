@@ -321,6 +321,72 @@ TEST_F(UninstallTest, LineEndsComeBackAsTheUserHadThem) {
   }
 }
 
+// The user's guide has the completion line put in each PowerShell's
+// $PROFILE or in profile.ps1; once the base directory is gone it would warn
+// in every window.
+TEST_F(UninstallTest, CompletionLineGoesWhereverTheGuideHadItPut) {
+  const std::string now =
+      "try { $zelkScript = zelk --completion powershell 2>$null | Out-String; if ($LASTEXITCODE "
+      "-ne 0) { throw } Invoke-Expression $zelkScript } catch { Write-Warning 'zelk --completion "
+      "powershell did not run: no completion of zelk names' }";
+  const std::string before = "zelk --completion powershell | Out-String | Invoke-Expression";
+  const std::wstring windowsHost = ProfileFolder() + L"\\Microsoft.PowerShell_profile.ps1";
+  const std::wstring sevenFolder =
+      ProfileFolder().substr(0, ProfileFolder().rfind(L'\\')) + L"\\PowerShell";
+  const std::wstring sevenHost = sevenFolder + L"\\Microsoft.PowerShell_profile.ps1";
+  auto removed = [](const std::wstring& file) {
+    return "已从 PowerShell profile 中移除 zelk 的补全行: " + ToUtf8(file) + "\n";
+  };
+  const std::string mine = "Set-Alias ll ls\r\n";
+
+  // Below zelk's lines in profile.ps1, and in both hosts' profiles.
+  ResetUserState();
+  fs::create_directories(fs::path(ProfileFolder()));
+  fs::create_directories(fs::path(sevenFolder));
+  WriteFileBytes(ProfileFile(), mine + kZelkAscii + kPlusAscii + now + "\r\n");
+  WriteFileBytes(windowsHost, now + "\r\n" + mine);
+  WriteFileBytes(sevenHost, before + "\n");
+  std::string output;
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathAbsent,
+                                    ProfileRemoved() + removed(ProfileFile()) +
+                                        removed(windowsHost) + removed(sevenHost),
+                                    Removal::kRemoved));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), mine);
+  EXPECT_EQ(ReadFileBytes(windowsHost), mine);
+  EXPECT_EQ(ReadFileBytes(sevenHost), "");
+  EXPECT_TRUE(FileExists(sevenHost)) << "left empty, not deleted";
+
+  // Nothing left: the second run says so, and a line the user changed stays.
+  WriteFileBytes(sevenHost, "  " + before + "\r\n");
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathAbsent, kProfileAbsent, Removal::kNothing));
+  EXPECT_EQ(ReadFileBytes(sevenHost), "  " + before + "\r\n");
+
+  // Only the completion line in profile.ps1.
+  WriteFileBytes(ProfileFile(), before + "\r\n");
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathAbsent, kProfileAbsent + removed(ProfileFile()),
+                                    Removal::kRemoved));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), "");
+
+  // A host profile that cannot be rewritten fails the run and keeps its bytes.
+  WriteFileBytes(windowsHost, now + "\r\n");
+  HANDLE held = CreateFileW(windowsHost.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Run(L" --uninstall", output), 1);
+  CloseHandle(held);
+  EXPECT_EQ(output,
+            UninstallOutput(kPathAbsent,
+                            kProfileAbsent + "未能移除 zelk 的补全行: " + ToUtf8(windowsHost) +
+                                "\n无法写入 PowerShell profile (错误 32)。\n",
+                            Removal::kIncomplete));
+  EXPECT_EQ(ReadFileBytes(windowsHost), now + "\r\n");
+  std::error_code ignored;
+  fs::remove_all(fs::path(sevenFolder), ignored);
+}
+
 // A profile kept elsewhere (dotfiles) and linked in: the lines come out of
 // the file it leads to, and the link stays. Wine 8 makes no Windows symbolic
 // link (CreateSymbolicLinkW does nothing); a Linux one, which Wine opens as
