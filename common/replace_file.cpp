@@ -87,9 +87,9 @@ bool ReplaceWith(const std::wstring& temp, const std::wstring& path) {
   }
 }
 
-// `bytes` in a new temporary beside `path`, flushed, its name in `temp`;
-// each half removes the temporary when it fails and leaves the failing
-// call's error as the last error.
+// `bytes` in a new temporary beside `path`, flushed, its name in `temp`.
+// This and ReplaceWithTemporary remove the temporary when they fail and
+// leave the failing call's error as the last error.
 bool WriteTemporaryBeside(const std::wstring& path, const std::string& bytes, std::wstring& temp) {
   RemoveStaleTemporaries(path);
   HANDLE file = CreateTemporary(path, temp);
@@ -155,10 +155,10 @@ std::string OwnerOf(HANDLE file) {
   return sid;
 }
 
-// ReplaceFileW keeps the access entries but leaves the new file ours.
-// Windows lets the owner back only where it is this user, a group of the
-// user's that may own files, or with the right to restore files; otherwise
-// the file stays ours, with the same access entries.
+// ReplaceFileW is said to keep the access entries, not the owner. Windows
+// lets the owner back where it is this user, a group of the user's that may
+// own files, or with the right to restore files; otherwise the file stays
+// ours, with the same access entries.
 void GiveBackOwner(const std::wstring& path, const std::string& owner) {
   if (owner.empty()) return;
   HANDLE file = CreateFileW(path.c_str(), READ_CONTROL | WRITE_OWNER,
