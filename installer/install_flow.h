@@ -9,8 +9,9 @@
 #include "profile_addition.h"
 #include "user_path.h"
 
-// `target` as the user typed it; returns the exit code (1 when it is not an
-// existing directory, or when the Path value would read it as another one).
+// `target` as the user typed it; returns the exit code (kExitFailure when it
+// is not an existing directory, or when the Path value would read it as
+// another one).
 int RunInstallation(const std::wstring& target);
 
 // What follows the rule.

@@ -286,7 +286,9 @@ std::vector<PowerShellStatement> ReadPowerShellStatements(const std::wstring& te
   Scanner s(text);
   while (!AtEnd(s)) {
     const wchar_t c = Peek(s);
-    if (IsPowerShellBlank(c)) {
+    // Blanks, commas and the @ of @( and @{ only part words.
+    if (IsPowerShellBlank(c) || c == L',' ||
+        (c == L'@' && (Peek(s, 1) == L'(' || Peek(s, 1) == L'{'))) {
       ++s.at;
     } else if (IsLineBreak(c)) {
       EndStatement(s, true);
@@ -310,10 +312,6 @@ std::vector<PowerShellStatement> ReadPowerShellStatements(const std::wstring& te
       s.at += 2;
       ReadHereString(s, word, expandable);
       s.current.words.push_back(word);
-    } else if (c == L'@' && (Peek(s, 1) == L'(' || Peek(s, 1) == L'{')) {
-      ++s.at;
-    } else if (c == L',') {
-      ++s.at;
     } else if (EndsWord(c)) {
       EndStatement(s, false);
       ++s.at;

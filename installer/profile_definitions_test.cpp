@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,25 @@ TEST(ProfileDefinitionsTest, EveryFormOfTheUsersZelkAndNothingInCommentsOrString
     EXPECT_EQ(DefinesFunction(c.text, L"zelk"), c.defines == kFunction) << c.text;
     EXPECT_EQ(DefinesAlias(c.text, L"zelk"), c.defines == kAlias) << c.text;
   }
+}
+
+// A profile cut anywhere (an unclosed string, comment, here-string,
+// subexpression or braced variable, a backtick at the very end) is read
+// to its end without running past it.
+TEST(ProfileDefinitionsTest, EveryCutOfAProfileIsReadToItsEnd) {
+  const std::wstring text =
+      L"$a = @{ k = \"v$(1 + (2))`\"\" }; ${b c} = 'd''e' <# x #>\r\n"
+      L"@\"\r\n$x\r\n\"@\r\nfunction global:zelk($p) { sal zelk-plus \u201cm\u201d -O:ReadOnly }"
+      L" # end`";
+  for (size_t length = 0; length <= text.size(); ++length) {
+    ReadDefinitions(text.substr(0, length));
+  }
+  const std::vector<CommandDefinition> whole = ReadDefinitions(text);
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_EQ(whole[0].name, L"zelk");
+  EXPECT_FALSE(whole[0].alias);
+  EXPECT_EQ(whole[1].name, L"zelk-plus");
+  EXPECT_TRUE(whole[1].alias);
 }
 
 }  // namespace

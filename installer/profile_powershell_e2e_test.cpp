@@ -151,7 +151,7 @@ void CopyProfilesInto(const std::wstring& folder, const std::wstring& hostFile) 
 // a way not read here.
 TEST_F(ProfileInPowerShellTest, TheUsersOwnZelkStaysInChargeAndNothingFailsAtStart) {
   ASSERT_EQ(GetACP(), 1252u) << "the lines are those of code page 1252";
-  const std::string ours = "";
+  const std::string ours;  // zelk's own
   const std::string getDate = "alias Get-Date";
   const std::wstring hostFile = ProfileFolder() + L"\\Microsoft.PowerShell_profile.ps1";
   const std::string hostLine = " 已由 " + ToUtf8(hostFile) + " 定义，保留不变。\n";
