@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <cwchar>
 
 #include "held_file.h"
@@ -85,7 +87,159 @@ bool ReplaceWith(const std::wstring& temp, const std::wstring& path) {
   }
 }
 
+// `bytes` in a new temporary beside `path`, flushed, its name in `temp`.
+// This and ReplaceWithTemporary remove the temporary when they fail and
+// leave the failing call's error as the last error.
+bool WriteTemporaryBeside(const std::wstring& path, const std::string& bytes, std::wstring& temp) {
+  RemoveStaleTemporaries(path);
+  HANDLE file = CreateTemporary(path, temp);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  unsigned long error = ERROR_SUCCESS;
+  const bool ok = WriteAllFlushed(file, bytes, error);
+  CloseHandle(file);
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    SetLastError(error);
+  }
+  return ok;
+}
+
+bool ReplaceWithTemporary(const std::wstring& temp, const std::wstring& path) {
+  if (ReplaceWith(temp, path)) return true;
+  const DWORD error = GetLastError();
+  DeleteFileW(temp.c_str());
+  SetLastError(error);
+  return false;
+}
+
+// The path of the file that `file` is open on, links and junctions followed;
+// "" when Windows cannot say.
+std::wstring FinalPathOf(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, &path[0], static_cast<DWORD>(path.size()), 0);
+    if (length == 0) return std::wstring();
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(length + 1);
+  }
+}
+
+bool RewriteInPlace(HANDLE file, const std::string& bytes, unsigned long& error) {
+  LARGE_INTEGER start = {};
+  bool ok = SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != 0;
+  if (!ok) error = GetLastError();
+  ok = ok && WriteAllFlushed(file, bytes, error);
+  if (ok && (!SetEndOfFile(file) || !FlushFileBuffers(file))) {
+    error = GetLastError();
+    ok = false;
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+// The owner's SID, copied, or empty when Windows will not say.
+std::string OwnerOf(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  std::string sid;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                      nullptr, &descriptor) == ERROR_SUCCESS &&
+      owner && IsValidSid(owner)) {
+    sid.assign(static_cast<const char*>(owner), GetLengthSid(owner));
+  }
+  if (descriptor) LocalFree(descriptor);
+  return sid;
+}
+
+// ReplaceFileW is said to keep the access entries, not the owner. Windows
+// lets the owner back where it is this user, a group of the user's that may
+// own files, or with the right to restore files; otherwise the file stays
+// ours, with the same access entries.
+void GiveBackOwner(const std::wstring& path, const std::string& owner) {
+  if (owner.empty()) return;
+  HANDLE file = CreateFileW(path.c_str(), READ_CONTROL | WRITE_OWNER,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::string sid = owner;
+  if (OwnerOf(file) != sid) {
+    SetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid[0], nullptr, nullptr,
+                    nullptr);
+  }
+  CloseHandle(file);
+}
+
+bool ReplaceKeepingTheFile(const std::wstring& temp, const std::wstring& target,
+                           unsigned long& error) {
+  for (int attempt = 0;; ++attempt) {
+    if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, 0, nullptr, nullptr)) return true;
+    error = GetLastError();
+    // The target is gone and the new bytes are still under the temporary's name.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+      if (MoveFileExW(temp.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+      }
+      return false;
+    }
+    // The old file lives on under a name Windows chose: the temporary is all
+    // that is sure to hold the new bytes.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) return false;
+    // Windows may name a hold on the old file so.
+    const unsigned long held =
+        error == ERROR_UNABLE_TO_REMOVE_REPLACED ? ERROR_SHARING_VIOLATION : error;
+    if (!WaitAfterHeldFile(target, held, attempt)) {
+      DeleteFileW(temp.c_str());
+      return false;
+    }
+  }
+}
+
 }  // namespace
+
+RewritePlan PlanRewrite(const std::wstring& path, const std::wstring& finalPath,
+                        unsigned long links, unsigned long attributes) {
+  RewritePlan plan;
+  plan.inPlace = links > 1;
+  plan.target = finalPath.empty() ? path : finalPath;
+  // Read-only is refused before this; a temporary must stay writable until it is renamed.
+  plan.attributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  return plan;
+}
+
+bool RewriteHeldFile(void* file, const std::wstring& path, const std::string& bytes,
+                     unsigned long& error) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!GetFileInformationByHandle(file, &info)) {
+    info.nNumberOfLinks = 1;
+    info.dwFileAttributes = GetFileAttributesW(path.c_str());
+    if (info.dwFileAttributes == INVALID_FILE_ATTRIBUTES) info.dwFileAttributes = 0;
+  }
+  const RewritePlan plan =
+      PlanRewrite(path, FinalPathOf(file), info.nNumberOfLinks, info.dwFileAttributes);
+  if (plan.inPlace) return RewriteInPlace(file, bytes, error);
+  const std::string owner = OwnerOf(file);
+  // Earlier versions left theirs beside the link itself.
+  if (plan.target != path) RemoveStaleTemporaries(path);
+  std::wstring temp;
+  if (!WriteTemporaryBeside(plan.target, bytes, temp)) {
+    error = GetLastError();
+    CloseHandle(file);
+    return false;
+  }
+  if (plan.attributes != 0) SetFileAttributesW(temp.c_str(), plan.attributes);
+  // Windows replaces nothing that is open: the handle goes only once the new
+  // bytes are on disk, which leaves another run a moment at most.
+  CloseHandle(file);
+  if (!ReplaceKeepingTheFile(temp, plan.target, error)) return false;
+  GiveBackOwner(plan.target, owner);
+  return true;
+}
 
 void RemoveStaleTemporaries(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");
@@ -124,28 +278,6 @@ bool WriteAllFlushed(void* file, const std::string& bytes, unsigned long& error)
     return false;
   }
   return true;
-}
-
-bool WriteTemporaryBeside(const std::wstring& path, const std::string& bytes, std::wstring& temp) {
-  RemoveStaleTemporaries(path);
-  HANDLE file = CreateTemporary(path, temp);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  unsigned long error = ERROR_SUCCESS;
-  const bool ok = WriteAllFlushed(file, bytes, error);
-  CloseHandle(file);
-  if (!ok) {
-    DeleteFileW(temp.c_str());
-    SetLastError(error);
-  }
-  return ok;
-}
-
-bool ReplaceWithTemporary(const std::wstring& temp, const std::wstring& path) {
-  if (ReplaceWith(temp, path)) return true;
-  const DWORD error = GetLastError();
-  DeleteFileW(temp.c_str());
-  SetLastError(error);
-  return false;
 }
 
 bool WriteFileReplacing(const std::wstring& path, const std::string& bytes) {

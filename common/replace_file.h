@@ -7,19 +7,36 @@
 // whose name nothing else holds; a save removes the temporaries of runs that
 // have ended (killed in the middle of a save) and leaves every other name
 // alone. The rename waits for a passing hold on the target (held_file.h).
+// RewriteHeldFile does the same for a file the caller holds open, keeping
+// the file itself: its links, attributes, access entries, owner and streams.
 #pragma once
 
 #include <string>
 
 bool WriteFileReplacing(const std::wstring& path, const std::string& bytes);
 
-// WriteFileReplacing in its two halves, for a caller that holds the target
-// open until the new bytes are safely on disk: first `bytes` in a new
-// temporary beside `path`, flushed, its name in `temp`; then the rename over
-// `path`. Each removes the temporary when it fails and leaves the failing
-// call's error as the last error.
-bool WriteTemporaryBeside(const std::wstring& path, const std::string& bytes, std::wstring& temp);
-bool ReplaceWithTemporary(const std::wstring& temp, const std::wstring& path);
+// Gives the file that `file` holds open (read and write access, opened by
+// the name `path`) the content `bytes` and closes it, keeping the file what
+// it was: where `path` is a link, the file it leads to gets the bytes and the
+// link stays; its attributes, access entries, owner and other streams stay
+// with it. True when done; otherwise false with the system's error in
+// `error`, the temporary removed and the old content kept (RewritePlan).
+bool RewriteHeldFile(void* file, const std::wstring& path, const std::string& bytes,
+                     unsigned long& error);
+
+// How RewriteHeldFile goes about it, from what the open file says of itself.
+struct RewritePlan {
+  // A file of one name is replaced whole (ReplaceFileW, which keeps its
+  // access entries, streams and short name, with the attributes set on the
+  // temporary first and the owner given back after). A file of several names
+  // (a hard link) is written in place, as a replacement would split it from
+  // its other names: a failure part-way can leave it cut.
+  bool inPlace;
+  std::wstring target;       // the file itself: the final path where there is one
+  unsigned long attributes;  // what the new file takes over
+};
+RewritePlan PlanRewrite(const std::wstring& path, const std::wstring& finalPath,
+                        unsigned long links, unsigned long attributes);
 
 // Removes the temporaries that runs which have ended left beside `path`; a
 // running one's temporary is left alone, and so is anything else with a like

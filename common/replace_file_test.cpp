@@ -139,3 +139,61 @@ TEST(ReplaceFileTest, TemporariesOfEndedRunsAreRemoved) {
                                     L"stale.txt.tmp", L"stale.txt.x-0.tmp",
                                     FileName(dead) + L"-0.tmp.bak"}));
 }
+
+// Wine shows the link kept and the attributes (uninstall_e2e_test.cpp); what
+// it cannot show, a Windows symbolic link and ReplaceFileW keeping access
+// entries and streams, rests on the plan.
+TEST(RewritePlanTest, LinksAndAttributesDecideTheWay) {
+  const DWORD hidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+  struct Case {
+    const char* why;
+    const wchar_t* finalPath;
+    DWORD links;
+    DWORD attributes;
+    bool inPlace;
+    const wchar_t* target;
+    DWORD kept;
+  };
+  const Case cases[] = {
+      {"plain file", L"\\\\?\\D:\\p\\profile.ps1", 1, FILE_ATTRIBUTE_ARCHIVE, false,
+       L"\\\\?\\D:\\p\\profile.ps1", FILE_ATTRIBUTE_ARCHIVE},
+      {"symbolic link", L"\\\\?\\D:\\dotfiles\\profile.ps1", 1, 0, false,
+       L"\\\\?\\D:\\dotfiles\\profile.ps1", 0},
+      {"no final path", L"", 1, 0, false, L"D:\\p\\profile.ps1", 0},
+      {"hard link", L"\\\\?\\D:\\p\\profile.ps1", 2, 0, true, L"\\\\?\\D:\\p\\profile.ps1", 0},
+      {"hidden and system", L"", 1, hidden | FILE_ATTRIBUTE_SYSTEM, false, L"D:\\p\\profile.ps1",
+       hidden | FILE_ATTRIBUTE_SYSTEM},
+      {"read-only and the file's own state left to Windows", L"", 1,
+       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED,
+       false, L"D:\\p\\profile.ps1", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED},
+  };
+  for (const Case& c : cases) {
+    const RewritePlan plan = PlanRewrite(L"D:\\p\\profile.ps1", c.finalPath, c.links, c.attributes);
+    EXPECT_EQ(plan.inPlace, c.inPlace) << c.why;
+    EXPECT_TRUE(plan.target == c.target) << c.why;
+    EXPECT_EQ(plan.attributes, c.kept) << c.why;
+  }
+}
+
+TEST(RewriteHeldFileTest, GivesTheFileItsNewBytesUnderEveryName) {
+  const std::wstring path = TestDir() + L"\\held.txt";
+  const std::wstring other = TestDir() + L"\\other-name.txt";
+  DeleteFileW(other.c_str());
+  for (const bool hardLink : {false, true}) {
+    ASSERT_TRUE(WriteFileReplacing(path, "old content, longer"));
+    if (hardLink) {
+      ASSERT_TRUE(CreateHardLinkW(other.c_str(), path.c_str(), nullptr));
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    unsigned long error = 0;
+    EXPECT_TRUE(RewriteHeldFile(file, path, "new", error)) << error;
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    if (hardLink) {
+      EXPECT_EQ(ReadFileBytes(other), "new") << "one file under both names";
+    }
+    EXPECT_EQ(NamesBeside(path), std::set<std::wstring>());
+    DeleteFileW(other.c_str());
+  }
+}

@@ -100,7 +100,6 @@ TEST_F(ExecutionPolicyTest, NoteAfterCheckAndInstallationWhenTheProfileWouldNotR
        L"RemoteSigned", false, ""},
   };
   const std::string onPath = "zelk 已在 PATH 中: " + ToUtf8(kBaseDir) + "\n";
-  const std::wstring inherited = std::wstring(kMachinePath) + L";" + kBaseDir;
   for (const Case& c : cases) {
     RemovePowerShellKeys();
     if (c.installed) InstallPowerShell();
@@ -121,7 +120,7 @@ TEST_F(ExecutionPolicyTest, NoteAfterCheckAndInstallationWhenTheProfileWouldNotR
                           kClosingPrompt)
         << c.why;
 
-    SetInheritedPath(inherited.c_str());
+    WriteUserPathValue(StringValue(REG_EXPAND_SZ, kBaseDir));
     if (c.note.empty()) {
       EXPECT_EQ(Run(L"", output), 0) << c.why;
       EXPECT_EQ(output, InstallOutput(onPath, CreatedLine(), true)) << c.why;

@@ -59,26 +59,15 @@ TEST_F(PathEntriesTest, OtherSpellingsOfTheDirectoryAreFound) {
   for (const Spelling& s : OtherSpellings()) {
     ASSERT_FALSE(s.text.empty()) << s.why;
     ASSERT_NE(ToUtf8(s.text), ToUtf8(base)) << s.why;
-    // Inherited: --check says yes and the installation leaves the value alone.
+    // Stored: --check says yes and the installation leaves the value alone.
     ResetUserState();
-    const std::wstring inherited = std::wstring(kMachinePath) + L";" + s.text;
-    SetInheritedPath(inherited.c_str());
-    std::string output;
-    EXPECT_EQ(Run(L" --check", output), 0) << s.why;
-    EXPECT_EQ(output,
-              Crlf("zelk 目录在 PATH 中: 是\nPowerShell profile: 未配置\n") + kClosingPrompt)
-        << s.why;
-    EXPECT_EQ(Run(L"", output), 0) << s.why;
-    EXPECT_EQ(output, InstallOutput(OnPath(base), CreatedLine(), true)) << s.why;
-    EXPECT_FALSE(ReadUserPathValue().exists) << s.why;
-
-    // Stored: found there, so no second entry.
-    ResetUserState();
-    SetInheritedPath(kMachinePath);
     const StoredValue stored = StringValue(REG_EXPAND_SZ, L"C:\\a;" + s.text);
     WriteUserPathValue(stored);
+    std::string output;
+    EXPECT_EQ(Run(L" --check", output), 0) << s.why;
+    EXPECT_EQ(FirstLine(output), "zelk 目录在 PATH 中: 是\r\n") << s.why;
     EXPECT_EQ(Run(L"", output), 0) << s.why;
-    EXPECT_EQ(output, InstallOutput(Added(base), CreatedLine(), true)) << s.why;
+    EXPECT_EQ(output, InstallOutput(OnPath(base), CreatedLine(), true)) << s.why;
     EXPECT_EQ(ReadUserPathValue().data, stored.data) << s.why;
   }
 
@@ -86,10 +75,10 @@ TEST_F(PathEntriesTest, OtherSpellingsOfTheDirectoryAreFound) {
   const std::wstring other = base + L"-old";
   fs::create_directories(fs::path(other));
   ResetUserState();
-  SetInheritedPath((std::wstring(kMachinePath) + L";" + other + L";" + base + L"\\sub").c_str());
+  WriteUserPathValue(StringValue(REG_EXPAND_SZ, other + L";" + base + L"\\sub"));
   std::string output;
   EXPECT_EQ(Run(L" --check", output), 0);
-  EXPECT_EQ(output, Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 未配置\n") + kClosingPrompt);
+  EXPECT_EQ(FirstLine(output), "zelk 目录在 PATH 中: 否\r\n");
   fs::remove_all(fs::path(other));
 }
 
@@ -113,7 +102,7 @@ TEST_F(PathEntriesTest, StoredEntriesAreReadAsWindowsReadsThem) {
        Added(base)},
       {"REG_EXPAND_SZ reference is expanded", nullptr, kMachinePath,
        StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"),
-       StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"), Added(base)},
+       StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"), OnPath(base)},
       {"stored drive-relative D: is not D:\\", L"D:\\", kMachinePath,
        StringValue(REG_EXPAND_SZ, L"C:\\a;D:"), StringValue(REG_EXPAND_SZ, L"C:\\a;D:;D:\\"),
        Added(L"D:\\")},
@@ -147,12 +136,7 @@ TEST_F(PathEntriesTest, TargetWithSemicolonIsStoredQuotedAndFoundAgain) {
   const StoredValue stored = StringValue(REG_EXPAND_SZ, L"C:\\a;" + quoted);
   EXPECT_EQ(ReadUserPathValue().data, stored.data);
 
-  // Again in the same console: found in the stored value, not added twice.
-  EXPECT_EQ(Run(L" \"" + target + L"\"", output), 0);
-  EXPECT_EQ(ReadUserPathValue().data, stored.data);
-
-  // In a console opened afterwards, which inherits the quoted entry.
-  SetInheritedPath((std::wstring(kMachinePath) + L";" + quoted).c_str());
+  // Again: found in the stored value, not added twice.
   EXPECT_EQ(Run(L" \"" + target + L"\"", output), 0);
   EXPECT_EQ(output,
             InstallOutput(OnPath(target), "PowerShell profile 已包含 zelk 函数。\n", false));
@@ -223,11 +207,12 @@ TEST_F(PathEntriesTest, StoredValueIsNeverExtendedPastTheLimit) {
     const char* why;
     std::wstring before;
     std::wstring after;  // empty: refused
+    bool there;          // the directory on it already
   };
   const Case cases[] = {
-      {"exactly at the limit", fits, fits + L";" + base},
-      {"one character over", over, L""},
-      {"over already, directory there", holding, holding},
+      {"exactly at the limit", fits, fits + L";" + base, false},
+      {"one character over", over, L"", false},
+      {"over already, directory there", holding, holding, true},
   };
   for (const Case& c : cases) {
     ResetUserState();
@@ -246,7 +231,8 @@ TEST_F(PathEntriesTest, StoredValueIsNeverExtendedPastTheLimit) {
       EXPECT_FALSE(FileExists(ProfileFolder())) << c.why;
     } else {
       EXPECT_EQ(code, 0) << c.why;
-      EXPECT_EQ(output, InstallOutput(Added(base), CreatedLine(), true)) << c.why;
+      EXPECT_EQ(output, InstallOutput(c.there ? OnPath(base) : Added(base), CreatedLine(), true))
+          << c.why;
     }
   }
 }

@@ -164,18 +164,3 @@ bool PathListHas(const std::wstring& pathList, const std::wstring& directory, bo
   }
   return false;
 }
-
-std::wstring ReadInheritedPath() {
-  DWORD size = GetEnvironmentVariableW(L"Path", nullptr, 0);
-  while (size != 0) {
-    std::wstring value(size, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"Path", &value[0], size);
-    if (length == 0) break;
-    if (length < size) {
-      value.resize(length);
-      return value;
-    }
-    size = length;
-  }
-  return std::wstring();
-}

@@ -5,7 +5,7 @@
 // counts when it is the same folder (volume and file identity), however it is
 // spelt: short names, forward slashes, doubled backslashes, a `\\?\` prefix.
 // A drive-relative entry such as `D:` follows the current folder, so it only
-// ever counts by its text. Also reads the Path this process inherited.
+// ever counts by its text.
 #pragma once
 
 #include <string>
@@ -23,6 +23,3 @@ std::vector<std::wstring> PathSegments(const std::wstring& pathList);
 // expanded only when `expands` (REG_EXPAND_SZ and the inherited Path); Windows
 // takes a REG_SZ value as it stands.
 bool PathListHas(const std::wstring& pathList, const std::wstring& directory, bool expands = true);
-
-// The process's own "Path" variable at any length; "" when it is missing.
-std::wstring ReadInheritedPath();

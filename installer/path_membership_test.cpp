@@ -104,21 +104,4 @@ TEST(PathEntriesTest, SplitsOutsideQuotesAndDropsThem) {
       << "an unclosed quote runs to the end";
 }
 
-TEST(ReadInheritedPathTest, ReadsTheLongestValueAndMissingAsEmpty) {
-  wchar_t saved[32767];
-  const DWORD savedLength = GetEnvironmentVariableW(L"Path", saved, 32767);
-
-  // One variable holds at most 32767 units, its terminator included.
-  const std::wstring longValue = std::wstring(32761, L'a') + L";D:\\x";
-  ASSERT_TRUE(SetEnvironmentVariableW(L"Path", longValue.c_str()));
-  const std::wstring read = ReadInheritedPath();
-  SetEnvironmentVariableW(L"Path", nullptr);
-  const std::wstring missing = ReadInheritedPath();
-  SetEnvironmentVariableW(L"Path", savedLength != 0 ? saved : nullptr);
-
-  EXPECT_EQ(read.size(), longValue.size());
-  EXPECT_TRUE(read == longValue);
-  EXPECT_TRUE(missing.empty());
-}
-
 }  // namespace

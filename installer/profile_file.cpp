@@ -107,3 +107,22 @@ std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wst
   }
   return text;
 }
+
+bool IsReadOnlyFile(const std::wstring& path) {
+  // GetFileAttributesW would answer for a symbolic link itself.
+  HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const bool readOnly =
+      GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  CloseHandle(file);
+  return readOnly;
+}
+
+std::string ReadOnlyProfileFailure(const std::wstring& path) {
+  return "无法写入 PowerShell profile (错误 5)。\n"
+         "PowerShell profile 是只读文件: 请先去掉它的只读属性 (attrib -r \"" +
+         ToUtf8(path) + "\")，然后再运行一次。\n";
+}

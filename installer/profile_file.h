@@ -13,7 +13,8 @@ bool GetProfilePath(std::wstring& path);
 
 // The current host's profile, which Windows PowerShell's console runs
 // after profile.ps1: Microsoft.PowerShell_profile.ps1 beside `profilePath`.
-// zelk-path only ever reads it.
+// zelk-path writes none of its lines there; the uninstallation takes the
+// completion line of the user's guide out of it.
 std::wstring HostProfilePath(const std::wstring& profilePath);
 
 enum class ReadResult { kRead, kMissing, kUnreadable };
@@ -48,6 +49,14 @@ bool AppendToProfileAndClose(void* file, const std::wstring& path, size_t size,
 // where the file exists, else "无法创建", then for error 5 how to let
 // `program` through Controlled Folder Access.
 std::string ProfileWriteFailure(bool exists, unsigned long error, const std::wstring& program);
+
+// Whether the file at `path`, a link followed, is read-only; false when it
+// cannot be asked.
+bool IsReadOnlyFile(const std::wstring& path);
+
+// The lines for a write refused with 5 because the profile at `path` is
+// read-only: "无法写入" and how to take the attribute off.
+std::string ReadOnlyProfileFailure(const std::wstring& path);
 
 // This program's own full path, as Controlled Folder Access names it.
 std::wstring ThisProgramPath();

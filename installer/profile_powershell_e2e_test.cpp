@@ -202,7 +202,7 @@ TEST_F(ProfileInPowerShellTest, TheUsersOwnZelkStaysInChargeAndNothingFailsAtSta
   std::vector<std::wstring> folders;
   for (const Case& c : cases) {
     ResetUserState();
-    SetInheritedPath(onPath.c_str());
+    WriteMachinePathValue(StringValue(REG_EXPAND_SZ, onPath));
     fs::create_directories(fs::path(ProfileFolder()));
     if (c.profile != "-") WriteFileBytes(ProfileFile(), c.profile);
     if (c.hostProfile != "-") WriteFileBytes(hostFile, c.hostProfile);

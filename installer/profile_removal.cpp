@@ -14,12 +14,15 @@
 
 namespace {
 
-// Each line of WrittenProfileLines as zelk-path has put it into a profile
-// with `mark`: in a file without one, in UTF-8 (as the first versions wrote
-// it everywhere, and as code page 65001 holds it) and in the code page.
-std::vector<std::string> WrittenLineBytes(const ByteOrderMark& mark, unsigned ansiCodePage) {
+enum class LineEnd { kNone, kLf, kCrLf, kCr };
+
+// Each of `lines` as it stands in a profile with `mark`: in a file without
+// one, in UTF-8 (as the first versions of zelk-path wrote it everywhere, and
+// as code page 65001 holds it) and in the code page.
+std::vector<std::string> LineBytes(const std::vector<std::wstring>& lines,
+                                   const ByteOrderMark& mark, unsigned ansiCodePage) {
   std::vector<std::string> forms;
-  for (const std::wstring& line : WrittenProfileLines()) {
+  for (const std::wstring& line : lines) {
     if (mark.encoding == Encoding::kAnsi || mark.encoding == Encoding::kUtf8) {
       forms.push_back(ToUtf8(line));
       std::string inCodePage;
@@ -33,30 +36,151 @@ std::vector<std::string> WrittenLineBytes(const ByteOrderMark& mark, unsigned an
   return forms;
 }
 
+// A read-only profile refuses every write with 5 too, and is the user's own
+// setting, not Controlled Folder Access.
+std::string RemovalWriteFailure(const std::wstring& path, unsigned long error) {
+  if (error == ERROR_ACCESS_DENIED && IsReadOnlyFile(path)) return ReadOnlyProfileFailure(path);
+  return ProfileWriteFailure(true, error, ThisProgramPath());
+}
+
+// What taking lines out of one file came to.
+enum class FileRemoval { kRemoved, kNothing, kMissing, kUnreadable, kNotWritten };
+
+// `lines` taken out of the file at `path`, which stays the same file
+// (RewriteHeldFile); `existing` receives what it held, `remaining` what it
+// holds now and `error` a refusal.
+FileRemoval RemoveLinesFromFile(const std::wstring& path, const std::vector<std::wstring>& lines,
+                                std::string& existing, std::string& remaining,
+                                unsigned long& error) {
+  // The installation's handle: no other run writes while this one reads.
+  HANDLE file = OpenProfileForAppend(path, OPEN_EXISTING, error);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (IsMissingFile(error)) return FileRemoval::kMissing;
+    // What a read alone tells, as nothing can be written.
+    unsigned long readError = ERROR_SUCCESS;
+    if (ReadProfileFile(path, existing, readError) != ReadResult::kRead) {
+      error = readError;
+      return FileRemoval::kUnreadable;
+    }
+    if (!ProfileWithoutLines(existing, GetACP(), lines, remaining)) return FileRemoval::kNothing;
+    return FileRemoval::kNotWritten;
+  }
+  error = ReadToEnd(file, existing);
+  if (error != 0) {
+    CloseHandle(file);
+    return FileRemoval::kUnreadable;
+  }
+  if (!ProfileWithoutLines(existing, GetACP(), lines, remaining)) {
+    CloseHandle(file);
+    return FileRemoval::kNothing;
+  }
+  if (!RewriteHeldFile(file, path, remaining, error)) return FileRemoval::kNotWritten;
+  return FileRemoval::kRemoved;
+}
+
+bool HoldsCompletionLine(const std::string& existing) {
+  std::string remaining;
+  return ProfileWithoutLines(existing, GetACP(), CompletionLines(), remaining);
+}
+
+void PrintCompletionLineRemoved(const std::wstring& path) {
+  printf("已从 PowerShell profile 中移除 zelk 的补全行: %s\n", ToUtf8(path).c_str());
+}
+
+// The completion line taken out of a profile that holds no line of
+// zelk-path's own; a line is printed only where there was one to take out,
+// or where the file could not be looked at.
+RemovalResult RemoveCompletionLineFrom(const std::wstring& path) {
+  std::string existing;
+  std::string remaining;
+  unsigned long error = ERROR_SUCCESS;
+  switch (RemoveLinesFromFile(path, CompletionLines(), existing, remaining, error)) {
+    case FileRemoval::kRemoved:
+      PrintCompletionLineRemoved(path);
+      return RemovalResult::kRemoved;
+    case FileRemoval::kNothing:
+    case FileRemoval::kMissing:
+      return RemovalResult::kAbsent;
+    case FileRemoval::kUnreadable:
+      printf("无法读取 PowerShell profile (错误 %lu)，未能查看其中的 zelk 补全行: %s\n", error,
+             ToUtf8(path).c_str());
+      return RemovalResult::kFailed;
+    case FileRemoval::kNotWritten:
+      break;
+  }
+  printf("未能移除 zelk 的补全行: %s\n%s", ToUtf8(path).c_str(),
+         RemovalWriteFailure(path, error).c_str());
+  return RemovalResult::kFailed;
+}
+
+// Windows PowerShell's and PowerShell 7's profiles of the console host,
+// which `notepad $PROFILE` opens in each: where the user's guide has the
+// completion line put.
+std::vector<std::wstring> HostProfilePaths(const std::wstring& profilePath) {
+  const std::wstring folder = profilePath.substr(0, profilePath.rfind(L'\\'));
+  const std::wstring documents = folder.substr(0, folder.rfind(L'\\'));
+  return {HostProfilePath(profilePath),
+          documents + L"\\PowerShell\\Microsoft.PowerShell_profile.ps1"};
+}
+
+RemovalResult Combined(RemovalResult a, RemovalResult b) {
+  if (a == RemovalResult::kFailed || b == RemovalResult::kFailed) return RemovalResult::kFailed;
+  if (a == RemovalResult::kRemoved || b == RemovalResult::kRemoved) return RemovalResult::kRemoved;
+  return RemovalResult::kAbsent;
+}
+
 }  // namespace
+
+std::vector<std::wstring> CompletionLines() {
+  return {
+      L"zelk --completion powershell | Out-String | Invoke-Expression",
+      L"try { $zelkScript = zelk --completion powershell 2>$null | Out-String; if ($LASTEXITCODE "
+      L"-ne 0) { throw } Invoke-Expression $zelkScript } catch { Write-Warning 'zelk --completion "
+      L"powershell did not run: no completion of zelk names' }",
+  };
+}
 
 bool ProfileWithoutZelkLines(const std::string& existing, unsigned ansiCodePage,
                              std::string& remaining) {
+  return ProfileWithoutLines(existing, ansiCodePage, WrittenProfileLines(), remaining);
+}
+
+bool ProfileWithoutLines(const std::string& existing, unsigned ansiCodePage,
+                         const std::vector<std::wstring>& lines, std::string& remaining) {
   const ByteOrderMark& mark = ByteOrderMarkOf(existing);
-  const std::vector<std::string> forms = WrittenLineBytes(mark, ansiCodePage);
+  const std::vector<std::string> forms = LineBytes(lines, mark, ansiCodePage);
   const std::string lineFeed = EncodeUnits(L"\n", mark);
   const std::string carriageReturn = EncodeUnits(L"\r", mark);
   const size_t unit = mark.unit;
   remaining = existing.substr(0, mark.size);
   bool removed = false;
+  // How the last two lines kept ended, how many kept ended in a line feed,
+  // and whether zelk's lines close the file.
+  LineEnd lastKept = LineEnd::kNone;
+  LineEnd beforeLastKept = LineEnd::kNone;
+  size_t keptLineFeeds = 0;
+  bool endsWithZelksLines = false;
   size_t start = mark.size;
   while (start < existing.size()) {
-    // Line feeds only at whole code units: a byte of one in UTF-16 is half
-    // of some other character.
+    // Line ends only at whole code units: a byte of one in UTF-16 is half
+    // of some other character. A lone CR ends a line for PowerShell too.
     size_t next = existing.size();
     size_t bodyEnd = next;
+    LineEnd end = LineEnd::kNone;
     for (size_t at = start; at + unit <= existing.size(); at += unit) {
       if (existing.compare(at, unit, lineFeed) == 0) {
+        end = LineEnd::kLf;
         next = at + unit;
         bodyEnd = at;
-        if (bodyEnd >= start + unit &&
-            existing.compare(bodyEnd - unit, unit, carriageReturn) == 0) {
-          bodyEnd -= unit;
+        break;
+      }
+      if (existing.compare(at, unit, carriageReturn) == 0) {
+        bodyEnd = at;
+        next = at + unit;
+        end = LineEnd::kCr;
+        if (next + unit <= existing.size() && existing.compare(next, unit, lineFeed) == 0) {
+          next += unit;
+          end = LineEnd::kCrLf;
         }
         break;
       }
@@ -68,8 +192,18 @@ bool ProfileWithoutZelkLines(const std::string& existing, unsigned ansiCodePage,
       removed = true;
     } else {
       remaining.append(existing, start, next - start);
+      beforeLastKept = lastKept;
+      lastKept = end;
+      if (end == LineEnd::kLf || end == LineEnd::kCrLf) ++keptLineFeeds;
     }
+    endsWithZelksLines = ours;
     start = next;
+  }
+  // The installation puts a CR LF after a last line that has no line feed;
+  // among lines that all end in a lone CR it can only be that one.
+  if (endsWithZelksLines && lastKept == LineEnd::kCrLf && beforeLastKept == LineEnd::kCr &&
+      keptLineFeeds == 1) {
+    remaining.resize(remaining.size() - 2 * unit);
   }
   // Nothing but a byte-order mark left: the empty file PowerShell reads the same.
   if (removed && remaining.size() == mark.size) remaining.clear();
@@ -82,64 +216,45 @@ RemovalResult RemoveProfileLines() {
     printf("无法获取文档路径。\n");
     return RemovalResult::kFailed;
   }
-  return RemoveLinesFromProfile(path);
+  RemovalResult result = RemoveLinesFromProfile(path);
+  for (const std::wstring& host : HostProfilePaths(path)) {
+    result = Combined(result, RemoveCompletionLineFrom(host));
+  }
+  return result;
 }
 
 RemovalResult RemoveLinesFromProfile(const std::wstring& path) {
   const char kAbsentLine[] = "PowerShell profile 中没有 zelk 函数。\n";
-  unsigned long error = ERROR_SUCCESS;
-  // The installation's handle: no other run writes while this one reads.
-  HANDLE file = OpenProfileForAppend(path, OPEN_EXISTING, error);
+  std::vector<std::wstring> lines = WrittenProfileLines();
+  for (const std::wstring& line : CompletionLines()) lines.push_back(line);
   std::string existing;
   std::string remaining;
-  if (file == INVALID_HANDLE_VALUE) {
-    if (IsMissingFile(error)) {
+  unsigned long error = ERROR_SUCCESS;
+  switch (RemoveLinesFromFile(path, lines, existing, remaining, error)) {
+    case FileRemoval::kMissing:
       printf("没有 PowerShell profile，无需移除。\n");
       return RemovalResult::kAbsent;
-    }
-    // What a read alone tells, as nothing can be written.
-    unsigned long readError = ERROR_SUCCESS;
-    if (ReadProfileFile(path, existing, readError) != ReadResult::kRead) {
-      printf("无法读取 PowerShell profile (错误 %lu)。\n", readError);
+    case FileRemoval::kUnreadable:
+      printf("无法读取 PowerShell profile (错误 %lu)。\n", error);
       return RemovalResult::kFailed;
-    }
-    if (!ProfileWithoutZelkLines(existing, GetACP(), remaining)) {
+    case FileRemoval::kNothing:
       printf("%s", kAbsentLine);
       return RemovalResult::kAbsent;
-    }
-    printf("%s", ProfileWriteFailure(true, error, ThisProgramPath()).c_str());
-    return RemovalResult::kFailed;
+    case FileRemoval::kNotWritten:
+      printf("%s", RemovalWriteFailure(path, error).c_str());
+      return RemovalResult::kFailed;
+    case FileRemoval::kRemoved:
+      break;
   }
-  error = ReadToEnd(file, existing);
-  if (error != 0) {
-    CloseHandle(file);
-    printf("无法读取 PowerShell profile (错误 %lu)。\n", error);
-    return RemovalResult::kFailed;
-  }
-  if (!ProfileWithoutZelkLines(existing, GetACP(), remaining)) {
-    CloseHandle(file);
+  std::string zelksRemaining;
+  if (!ProfileWithoutZelkLines(existing, GetACP(), zelksRemaining)) {
     printf("%s", kAbsentLine);
-    return RemovalResult::kAbsent;
-  }
-  std::wstring temp;
-  bool written = WriteTemporaryBeside(path, remaining, temp);
-  if (!written) error = GetLastError();
-  // Windows renames nothing over an open file: the handle goes only once the
-  // new bytes are on disk, which leaves another run a moment at most.
-  CloseHandle(file);
-  if (written && !ReplaceWithTemporary(temp, path)) {
-    error = GetLastError();
-    written = false;
-  }
-  if (!written) {
-    printf("%s", ProfileWriteFailure(true, error, ThisProgramPath()).c_str());
-    return RemovalResult::kFailed;
-  }
-  if (remaining.empty()) {
+  } else if (remaining.empty()) {
     printf("已从 PowerShell profile 中移除 zelk 函数，profile 中已无其他内容，留为空文件: %s\n",
            ToUtf8(path).c_str());
   } else {
     printf("已从 PowerShell profile 中移除 zelk 函数: %s\n", ToUtf8(path).c_str());
   }
+  if (HoldsCompletionLine(existing)) PrintCompletionLineRemoved(path);
   return RemovalResult::kRemoved;
 }

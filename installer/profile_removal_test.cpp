@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "expected_install_lines.h"
+#include "utf8.h"
 
 namespace {
 
@@ -68,6 +71,21 @@ TEST(ProfileWithoutZelkLinesTest, TakesOutExactlyZelksLines) {
       {"UTF-8 bytes in UTF-16 are not its lines", kUtf16LeBom + Utf16Le(L"# a\r\n") + both,
        kWestern, "-"},
       {"empty", "", kWestern, "-"},
+      // Lines that end in a lone CR, as PowerShell reads them too: the CR LF
+      // the installation put after the user's last line is no line of theirs.
+      {"lone CRs", "# a\r# b\r\r\n" + kZelkAscii + kPlusAscii, kWestern, "# a\r# b\r"},
+      {"lone CRs, last line without end", "# a\r# b\r\n" + kZelkAscii + kPlusAscii, kWestern,
+       "# a\r# b"},
+      {"lone CRs, zelk's lines too", "# a\r" + Bare(kZelkAscii) + "\r" + Bare(kPlusAscii) + "\r",
+       kWestern, "# a\r"},
+      {"lone CRs, user's line after zelk's", "# a\r\r\n" + kZelkAscii + "# b\r", kWestern,
+       "# a\r\r\n# b\r"},
+      {"lone CRs in UTF-16 LE", kUtf16LeBom + Utf16Le(L"# a\r# b\r\r\n" + lines), kWestern,
+       kUtf16LeBom + Utf16Le(L"# a\r# b\r")},
+      {"CR LF lines keep their last line end", "# a\r\n# b\r\n" + kZelkAscii, kWestern,
+       "# a\r\n# b\r\n"},
+      {"doubled CR before CR LF lines", "# a\r\r\n# b\r\r\n" + kZelkAscii, kWestern,
+       "# a\r\r\n# b\r\r\n"},
   };
   for (const Case& c : cases) {
     std::string remaining;
@@ -77,6 +95,55 @@ TEST(ProfileWithoutZelkLinesTest, TakesOutExactlyZelksLines) {
       EXPECT_EQ(remaining, c.remaining) << c.state;
     }
   }
+}
+
+TEST(ProfileWithoutLinesTest, TakesOutExactlyTheCompletionLines) {
+  const std::string now = ToUtf8(CompletionLines()[1]);
+  const std::string before = ToUtf8(CompletionLines()[0]);
+  struct Case {
+    const char* state;
+    std::string existing;
+    std::string remaining;  // "-" when nothing is taken out
+  };
+  const Case cases[] = {
+      {"the line given now", "# a\r\n" + now + "\r\n# b\r\n", "# a\r\n# b\r\n"},
+      {"the line given before", kUtf8Bom + before + "\r\n", ""},
+      {"both, line feeds", before + "\n# a\n" + now + "\n", "# a\n"},
+      {"in UTF-16 LE", kUtf16LeBom + Utf16Bytes(L"# a\r\n" + CompletionLines()[1] + L"\r\n", false),
+       kUtf16LeBom + Utf16Bytes(L"# a\r\n", false)},
+      {"indented", "  " + now + "\r\n", "-"},
+      {"edited", before + " # mine\r\n", "-"},
+      {"other case", "zelk --completion powershell | out-string | invoke-expression\r\n", "-"},
+  };
+  for (const Case& c : cases) {
+    std::string remaining;
+    const bool removed = ProfileWithoutLines(c.existing, kWestern, CompletionLines(), remaining);
+    EXPECT_EQ(removed, c.remaining != "-") << c.state;
+    if (removed) {
+      EXPECT_EQ(remaining, c.remaining) << c.state;
+    }
+  }
+}
+
+// A new completion line in the user's guide must be added to CompletionLines
+// (and the old one kept there), or --uninstall would leave it behind.
+TEST(CompletionLinesTest, HoldTheLineTheGuideGives) {
+  std::ifstream readme(std::string("Z:") + ZELK_SOURCE_DIR + "/release/README.md",
+                       std::ios::binary);
+  ASSERT_TRUE(readme.good()) << "the user's guide, release/README.md";
+  size_t found = 0;
+  std::string line;
+  while (std::getline(readme, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find("zelk --completion powershell") == std::string::npos) continue;
+    if (line.compare(0, 4, "    ") != 0) continue;  // prose, not the code block
+    ++found;
+    bool listed = false;
+    for (const std::wstring& known : CompletionLines())
+      listed = listed || ToUtf8(known) == line.substr(4);
+    EXPECT_TRUE(listed) << line.substr(4);
+  }
+  EXPECT_EQ(found, 2u) << "the line once in Chinese and once in English";
 }
 
 }  // namespace

@@ -58,12 +58,23 @@ std::string UninstallOutput(const std::string& pathLine, const std::string& prof
   return Crlf(text) + kClosingPrompt;
 }
 
+// Wine's ReplaceFileW first moves the old file aside under a name from
+// GetTempFileNameW ("rf" and four hex digits), which makes that file, and
+// leaves it when the move fails; Windows' ReplaceFileW makes no file.
+bool IsWinesReplaceFileLeftover(const std::wstring& name) {
+  if (name.size() != 10 || name.compare(0, 2, L"rf") != 0 || name.compare(6, 4, L".tmp") != 0) {
+    return false;
+  }
+  return name.find_first_not_of(L"0123456789ABCDEFabcdef", 2) == 6;
+}
+
 // Files in the profile folder other than the profile: a temporary left over.
 std::set<std::wstring> OtherFilesBesideTheProfile() {
   std::set<std::wstring> others;
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(fs::path(ProfileFolder()), ignored)) {
-    if (entry.path().filename() != L"profile.ps1") others.insert(entry.path().filename().wstring());
+    const std::wstring name = entry.path().filename().wstring();
+    if (name != L"profile.ps1" && !IsWinesReplaceFileLeftover(name)) others.insert(name);
   }
   return others;
 }
@@ -211,6 +222,36 @@ TEST_F(UninstallTest, CheckAfterwardsFindsNoPathEntry) {
   EXPECT_EQ(output, Crlf("zelk 目录在 PATH 中: 否\nPowerShell profile: 未配置\n") + kClosingPrompt);
 }
 
+TEST_F(UninstallTest, ReinstallInTheConsoleThatUninstalledPutsThePathBack) {
+  const std::string kAddedBase = "已将 zelk 添加到用户 PATH: " + kBase + "\n";
+  std::string output;
+  EXPECT_EQ(Run(L"", output), 0);
+  // A console opened after the installation keeps the folder on its own Path.
+  const std::wstring inherited = std::wstring(kMachinePath) + L";" + kBaseDir;
+  SetInheritedPath(inherited.c_str());
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathRemoved, ProfileEmptied(), Removal::kRemoved));
+  EXPECT_EQ(Run(L" --check", output), 0);
+  EXPECT_EQ(FirstLine(output), "zelk 目录在 PATH 中: 否\r\n");
+
+  EXPECT_EQ(Run(L"", output), 0);
+  EXPECT_EQ(output, InstallOutput(kAddedBase, CreatedLine(), true));
+  EXPECT_EQ(ReadUserPathValue().data, StringValue(REG_EXPAND_SZ, kBaseDir).data);
+  EXPECT_EQ(Run(L" --check", output), 0);
+  EXPECT_EQ(FirstLine(output), "zelk 目录在 PATH 中: 是\r\n");
+
+  // On the machine's Path, the folder reaches every new terminal already.
+  const StoredValue machine = ReadMachinePathValue();
+  ResetUserState();
+  WriteMachinePathValue(
+      StringValue(REG_EXPAND_SZ, L"%SystemRoot%\\system32;" + std::wstring(kBaseDir)));
+  SetInheritedPath(kMachinePath);
+  EXPECT_EQ(Run(L"", output), 0);
+  EXPECT_EQ(output, InstallOutput(kBaseOnPath, CreatedLine(), true));
+  EXPECT_FALSE(ReadUserPathValue().exists);
+  WriteMachinePathValue(machine);
+}
+
 TEST_F(UninstallTest, ProfileThatCannotBeRewrittenIsLeftAsItWas) {
   if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
   const std::string profile = "Set-Alias ll ls\r\n" + kZelkAscii + kPlusAscii;
@@ -252,6 +293,189 @@ TEST_F(UninstallTest, ProfileThatCannotBeRewrittenIsLeftAsItWas) {
     EXPECT_EQ(ReadFileBytes(ProfileFile()), profile) << c.why;
     EXPECT_TRUE(OtherFilesBesideTheProfile().empty()) << c.why;
   }
+}
+
+TEST_F(UninstallTest, LineEndsComeBackAsTheUserHadThem) {
+  struct Case {
+    const char* why;
+    std::string before;
+  };
+  const Case cases[] = {
+      {"lone CRs", "# a\r# b\r"},
+      {"lone CRs, last line without end", "# a\r# b"},
+      {"one line, lone CR", "# a\r"},
+      {"line feeds", "# a\n# b\n"},
+      {"CR LF", "# a\r\n# b\r\n"},
+      {"lone CRs in UTF-16 LE", kUtf16LeBom + Utf16Bytes(L"# 中文\r# b\r", false)},
+  };
+  for (const Case& c : cases) {
+    ResetUserState();
+    fs::create_directories(fs::path(ProfileFolder()));
+    WriteFileBytes(ProfileFile(), c.before);
+    std::string output;
+    EXPECT_EQ(Run(L"", output), 0) << c.why;
+    EXPECT_NE(ReadFileBytes(ProfileFile()), c.before) << c.why << ": installed";
+    EXPECT_EQ(Run(L" --uninstall", output), 0) << c.why;
+    EXPECT_EQ(output, UninstallOutput(kPathRemoved, ProfileRemoved(), Removal::kRemoved)) << c.why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), c.before) << c.why;
+  }
+}
+
+// The user's guide has the completion line put in each PowerShell's
+// $PROFILE or in profile.ps1; once the base directory is gone it would warn
+// in every window.
+TEST_F(UninstallTest, CompletionLineGoesWhereverTheGuideHadItPut) {
+  const std::string now =
+      "try { $zelkScript = zelk --completion powershell 2>$null | Out-String; if ($LASTEXITCODE "
+      "-ne 0) { throw } Invoke-Expression $zelkScript } catch { Write-Warning 'zelk --completion "
+      "powershell did not run: no completion of zelk names' }";
+  const std::string before = "zelk --completion powershell | Out-String | Invoke-Expression";
+  const std::wstring windowsHost = ProfileFolder() + L"\\Microsoft.PowerShell_profile.ps1";
+  const std::wstring sevenFolder =
+      ProfileFolder().substr(0, ProfileFolder().rfind(L'\\')) + L"\\PowerShell";
+  const std::wstring sevenHost = sevenFolder + L"\\Microsoft.PowerShell_profile.ps1";
+  auto removed = [](const std::wstring& file) {
+    return "已从 PowerShell profile 中移除 zelk 的补全行: " + ToUtf8(file) + "\n";
+  };
+  const std::string mine = "Set-Alias ll ls\r\n";
+
+  // Below zelk's lines in profile.ps1, and in both hosts' profiles.
+  ResetUserState();
+  fs::create_directories(fs::path(ProfileFolder()));
+  fs::create_directories(fs::path(sevenFolder));
+  WriteFileBytes(ProfileFile(), mine + kZelkAscii + kPlusAscii + now + "\r\n");
+  WriteFileBytes(windowsHost, now + "\r\n" + mine);
+  WriteFileBytes(sevenHost, before + "\n");
+  std::string output;
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathAbsent,
+                                    ProfileRemoved() + removed(ProfileFile()) +
+                                        removed(windowsHost) + removed(sevenHost),
+                                    Removal::kRemoved));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), mine);
+  EXPECT_EQ(ReadFileBytes(windowsHost), mine);
+  EXPECT_EQ(ReadFileBytes(sevenHost), "");
+  EXPECT_TRUE(FileExists(sevenHost)) << "left empty, not deleted";
+
+  // Nothing left: the second run says so, and a line the user changed stays.
+  WriteFileBytes(sevenHost, "  " + before + "\r\n");
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathAbsent, kProfileAbsent, Removal::kNothing));
+  EXPECT_EQ(ReadFileBytes(sevenHost), "  " + before + "\r\n");
+
+  // Only the completion line in profile.ps1.
+  WriteFileBytes(ProfileFile(), before + "\r\n");
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathAbsent, kProfileAbsent + removed(ProfileFile()),
+                                    Removal::kRemoved));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), "");
+
+  // A host profile that cannot be rewritten fails the run and keeps its bytes.
+  WriteFileBytes(windowsHost, now + "\r\n");
+  HANDLE held = CreateFileW(windowsHost.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Run(L" --uninstall", output), 1);
+  CloseHandle(held);
+  EXPECT_EQ(output,
+            UninstallOutput(kPathAbsent,
+                            kProfileAbsent + "未能移除 zelk 的补全行: " + ToUtf8(windowsHost) +
+                                "\n无法写入 PowerShell profile (错误 32)。\n",
+                            Removal::kIncomplete));
+  EXPECT_EQ(ReadFileBytes(windowsHost), now + "\r\n");
+  std::error_code ignored;
+  fs::remove_all(fs::path(sevenFolder), ignored);
+}
+
+// A profile kept elsewhere (dotfiles) and linked in: the lines come out of
+// the file it leads to, and the link stays. Wine 8 makes no Windows symbolic
+// link (CreateSymbolicLinkW does nothing); a Linux one, which Wine opens as
+// the file it leads to and names by that file's path, stands in.
+TEST_F(UninstallTest, LinkedProfileKeepsItsLink) {
+  if (UnixPathOf(kBaseDir).empty()) GTEST_SKIP() << "needs Wine";
+  const std::string mine = "Set-Alias ll ls\r\n";
+  const std::wstring dotfiles = std::wstring(kWorkDir) + L"\\dotfiles";
+  const std::wstring kept = dotfiles + L"\\profile.ps1";
+  for (const bool symbolic : {true, false}) {
+    const char* why = symbolic ? "symbolic link" : "hard link";
+    ResetUserState();
+    fs::create_directories(fs::path(ProfileFolder()));
+    fs::create_directories(fs::path(dotfiles));
+    WriteFileBytes(kept, mine + kZelkAscii + kPlusAscii);
+    if (symbolic) {
+      ASSERT_EQ(RunUnixCommand({"ln", "-s", UnixPathOf(kept), UnixPathOf(ProfileFile())}, kWorkDir),
+                0);
+    } else {
+      ASSERT_TRUE(CreateHardLinkW(ProfileFile().c_str(), kept.c_str(), nullptr));
+    }
+    std::string output;
+    EXPECT_EQ(Run(L" --uninstall", output), 0) << why;
+    EXPECT_EQ(output, UninstallOutput(kPathAbsent, ProfileRemoved(), Removal::kRemoved)) << why;
+    EXPECT_EQ(ReadFileBytes(kept), mine) << why;
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), mine) << why;
+    if (symbolic) {
+      EXPECT_EQ(RunUnixCommand({"test", "-L", UnixPathOf(ProfileFile())}, kWorkDir), 0)
+          << "still a link";
+    } else {
+      // Both names still one file.
+      EXPECT_EQ(RunUnixCommand({"sh", "-c", "test \"$0\" -ef \"$1\"", UnixPathOf(kept),
+                                UnixPathOf(ProfileFile())},
+                               kWorkDir),
+                0)
+          << why;
+    }
+    EXPECT_TRUE(OtherFilesBesideTheProfile().empty()) << why;
+    size_t inDotfiles = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(dotfiles))) {
+      (void)entry;
+      ++inDotfiles;
+    }
+    EXPECT_EQ(inDotfiles, 1u) << why << ": no temporary left beside the file";
+    // Wine cannot remove a link whose file is gone: the link goes first, from Linux.
+    RunUnixCommand({"rm", "-f", UnixPathOf(ProfileFile())}, kWorkDir);
+    fs::remove_all(fs::path(dotfiles));
+  }
+}
+
+// What the profile carries besides its bytes stays with it. Wine keeps the
+// hidden and system attributes; it keeps no access entries, owners or
+// streams of its own, so those rest on ReplaceFileW (ProfileRewriteTest).
+TEST_F(UninstallTest, ProfileKeepsItsAttributes) {
+  const std::string mine = "Set-Alias ll ls\r\n";
+  ResetUserState();
+  fs::create_directories(fs::path(ProfileFolder()));
+  WriteFileBytes(ProfileFile(), mine + kZelkAscii + kPlusAscii);
+  const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(SetFileAttributesW(ProfileFile().c_str(), attributes));
+  ASSERT_EQ(GetFileAttributesW(ProfileFile().c_str()), attributes);
+  std::string output;
+  EXPECT_EQ(Run(L" --uninstall", output), 0);
+  EXPECT_EQ(output, UninstallOutput(kPathAbsent, ProfileRemoved(), Removal::kRemoved));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), mine);
+  EXPECT_EQ(GetFileAttributesW(ProfileFile().c_str()), attributes);
+  SetFileAttributesW(ProfileFile().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Read-only is the user's own setting, not Controlled Folder Access. Wine as
+// root opens a read-only file for writing, and refuses only its replacement.
+TEST_F(UninstallTest, ReadOnlyProfileIsSaidToBeReadOnly) {
+  const std::string profile = "Set-Alias ll ls\r\n" + kZelkAscii + kPlusAscii;
+  ResetUserState();
+  fs::create_directories(fs::path(ProfileFolder()));
+  WriteFileBytes(ProfileFile(), profile);
+  ASSERT_TRUE(SetFileAttributesW(ProfileFile().c_str(), FILE_ATTRIBUTE_READONLY));
+  std::string output;
+  EXPECT_EQ(Run(L" --uninstall", output), 1);
+  EXPECT_EQ(output,
+            UninstallOutput(kPathAbsent,
+                            "无法写入 PowerShell profile (错误 5)。\n"
+                            "PowerShell profile 是只读文件: 请先去掉它的只读属性 (attrib -r \"" +
+                                ToUtf8(ProfileFile()) + "\")，然后再运行一次。\n",
+                            Removal::kIncomplete));
+  EXPECT_EQ(ReadFileBytes(ProfileFile()), profile);
+  EXPECT_TRUE(GetFileAttributesW(ProfileFile().c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(OtherFilesBesideTheProfile().empty());
+  SetFileAttributesW(ProfileFile().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(UninstallTest, RewriteCutShortLeavesTheOldProfile) {
@@ -311,7 +535,8 @@ TEST_F(UninstallTest, RunsAtOnceGiveOneResult) {
   for (const Case& c :
        {Case{"two uninstallations", L" --uninstall"}, Case{"with an installation", L""}}) {
     ResetUserState();
-    SetInheritedPath(onPath.c_str());
+    // On the machine's Path, which the uninstallation leaves alone.
+    WriteMachinePathValue(StringValue(REG_EXPAND_SZ, onPath));
     fs::create_directories(fs::path(ProfileFolder()));
     WriteFileBytes(ProfileFile(), installed);
     // A reader that lets no writer in stops both runs at the profile, so that

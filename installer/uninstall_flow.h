@@ -1,6 +1,7 @@
 // The uninstallation run: the banner, the base directory taken off the user's
-// Path, the zelk lines taken out of the PowerShell profile, the rule and the
-// closing text, which also says that the base directory stays.
+// Path, the zelk lines and the completion line of the user's guide taken out
+// of the PowerShell profiles, the rule and the closing text, which also says
+// that the base directory stays.
 #pragma once
 
 #include "removal_result.h"

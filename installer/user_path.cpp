@@ -165,9 +165,37 @@ ReduceResult StoreReducedPath(HKEY environment, const std::wstring& directory, L
   return ReduceResult::kChanging;
 }
 
+bool StoredPathHas(HKEY environment, const std::wstring& directory) {
+  std::wstring stored;
+  DWORD type = REG_EXPAND_SZ;
+  LONG status = ERROR_SUCCESS;
+  if (ReadStoredPath(environment, stored, type, status) != ReadResult::kFound) return false;
+  return PathListHas(stored, directory, type == REG_EXPAND_SZ);
+}
+
+bool StoredPathsHave(const std::wstring& directory) {
+  const struct {
+    HKEY root;
+    const wchar_t* subKey;
+  } kValues[] = {
+      {HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"},
+      {HKEY_CURRENT_USER, L"Environment"},
+  };
+  for (const auto& value : kValues) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(value.root, value.subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+      continue;
+    }
+    const bool has = StoredPathHas(key, directory);
+    RegCloseKey(key);
+    if (has) return true;
+  }
+  return false;
+}
+
 PathResult AddToUserPath(const std::wstring& directory) {
   const std::string shown = ToUtf8(directory);
-  if (PathListHas(ReadInheritedPath(), directory)) {
+  if (StoredPathsHave(directory)) {
     printf("zelk 已在 PATH 中: %s\n", shown.c_str());
     return PathResult::kUnchanged;
   }

@@ -19,8 +19,20 @@ enum class PathResult {
                // read the value with it: nothing written
 };
 
-// Prints one line.
+// Prints one line. The directory counts as there when a terminal opened now
+// would find it: StoredPathsHave.
 PathResult AddToUserPath(const std::wstring& directory);
+
+// Whether one entry of the machine's or the user's stored Path value names
+// `directory` (PathListHas; a REG_EXPAND_SZ value's references expanded in
+// this process's environment): the two values from which Windows makes the
+// Path of every terminal opened from now on. The Path this process inherited
+// is left out, as it is this console's, from before any change since.
+bool StoredPathsHave(const std::wstring& directory);
+
+// The same for the Path value under the open key `environment`; a missing or
+// unreadable value has no entries.
+bool StoredPathHas(HKEY environment, const std::wstring& directory);
 
 enum class StoreResult {
   kWritten,

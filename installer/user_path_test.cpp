@@ -193,4 +193,40 @@ TEST(StoreReducedPathTest, ChangeMadeBeforeTheWriteIsKept) {
   }
 }
 
+TEST(StoredPathHasTest, ReadsTheValueAsItsTypeSays) {
+  SetEnvironmentVariableW(L"ZELK_TEST_DIR", L"D:\\x");
+  const DWORD one = 1;
+  struct Case {
+    const char* why;
+    DWORD type;  // REG_NONE: no value
+    std::wstring value;
+    bool has;
+  };
+  const Case cases[] = {
+      {"entry", REG_EXPAND_SZ, L"C:\\a;d:\\X\\", true},
+      {"reference expanded", REG_EXPAND_SZ, L"%ZELK_TEST_DIR%", true},
+      {"REG_SZ as it stands", REG_SZ, L"%ZELK_TEST_DIR%", false},
+      {"REG_SZ entry", REG_SZ, L"D:\\x", true},
+      {"longer name", REG_EXPAND_SZ, L"D:\\x-old", false},
+      {"no value", REG_NONE, L"", false},
+      {"not a string", REG_DWORD, L"", false},
+  };
+  for (const Case& c : cases) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratchKey, 0, nullptr, 0,
+                              KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (c.type == REG_DWORD) {
+      RegSetValueExW(key, L"Path", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+    } else if (c.type != REG_NONE) {
+      RegSetValueExW(key, L"Path", 0, c.type, reinterpret_cast<const BYTE*>(c.value.c_str()),
+                     static_cast<DWORD>((c.value.size() + 1) * sizeof(wchar_t)));
+    }
+    EXPECT_EQ(StoredPathHas(key, L"D:\\x"), c.has) << c.why;
+    RegCloseKey(key);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kScratchKey);
+  }
+  SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
+}
+
 }  // namespace

@@ -14,9 +14,9 @@
 #include "exit_status.h"
 #include "install_flow.h"
 #include "out_of_memory.h"
-#include "path_membership.h"
 #include "profile_status.h"
 #include "uninstall_flow.h"
+#include "user_path.h"
 #include "utf8.h"
 
 namespace {
@@ -32,10 +32,10 @@ int PrintUsage() {
   return kExitSuccess;
 }
 
-// Reads only: the inherited Path, whether the profile gives PowerShell zelk
-// and whether PowerShell would run it.
+// Reads only: the stored Path values that new terminals get, whether the
+// profile gives PowerShell zelk and whether PowerShell would run it.
 int RunStatusReport() {
-  const bool onPath = PathListHas(ReadInheritedPath(), kBaseDir);
+  const bool onPath = StoredPathsHave(kBaseDir);
   printf("zelk 目录在 PATH 中: %s\n", onPath ? "是" : "否");
   printf("PowerShell profile: %s\n", IsProfileConfigured() ? "已配置" : "未配置");
   PrintExecutionPolicyNote();

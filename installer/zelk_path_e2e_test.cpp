@@ -108,33 +108,47 @@ TEST_F(ZelkPathTest, TargetMustBeADirectoryAndIsMadeAbsolute) {
 TEST_F(ZelkPathTest, CheckReportsPathByEntriesAndProfileByItsCommands) {
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", kBaseDir);
   const std::wstring base = kBaseDir;
+  const StoredValue machine = ReadMachinePathValue();
+  // What a terminal opened now gets: the machine's value and the user's. The
+  // inherited Path is this console's, from before any change.
   struct Case {
     const wchar_t* why;
-    std::wstring inherited;
+    StoredValue user;
+    StoredValue machine;
     const char* answer;
   };
   const Case cases[] = {
-      {L"exact", std::wstring(kMachinePath) + L";" + base, "是"},
-      {L"trailing backslash", base + L"\\;" + kMachinePath, "是"},
-      {L"other case", L"d:\\DESKTOP\\系统工具\\TOVRIK", "是"},
-      {L"quoted", L"C:\\a;\"" + base + L"\"", "是"},
-      {L"reference", L"%ZELK_TEST_DIR%", "是"},
-      {L"longer name", std::wstring(kMachinePath) + L";" + base + L"-old", "否"},
-      {L"subfolder", base + L"\\bin", "否"},
-      {L"machine only", kMachinePath, "否"},
-      {L"empty", L"", "否"},
+      {L"exact", StringValue(REG_EXPAND_SZ, L"C:\\a;" + base), machine, "是"},
+      {L"trailing backslash", StringValue(REG_EXPAND_SZ, base + L"\\;C:\\a"), machine, "是"},
+      {L"other case", StringValue(REG_SZ, L"d:\\DESKTOP\\系统工具\\TOVRIK"), machine, "是"},
+      {L"quoted", StringValue(REG_EXPAND_SZ, L"C:\\a;\"" + base + L"\""), machine, "是"},
+      {L"reference", StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"), machine, "是"},
+      {L"reference in REG_SZ", StringValue(REG_SZ, L"%ZELK_TEST_DIR%"), machine, "否"},
+      {L"machine's value", StoredValue(),
+       StringValue(REG_EXPAND_SZ, L"%SystemRoot%\\system32;" + base), "是"},
+      {L"longer name", StringValue(REG_EXPAND_SZ, base + L"-old"), machine, "否"},
+      {L"subfolder", StringValue(REG_EXPAND_SZ, base + L"\\bin"), machine, "否"},
+      {L"no user value", StoredValue(), machine, "否"},
+      {L"empty", StringValue(REG_EXPAND_SZ, L""), machine, "否"},
   };
+  const std::wstring inherited = std::wstring(kMachinePath) + L";" + base;
   for (const Case& c : cases) {
-    SetInheritedPath(c.inherited.empty() ? nullptr : c.inherited.c_str());
+    WriteUserPathValue(c.user);
+    WriteMachinePathValue(c.machine);
     std::string output;
     EXPECT_EQ(Run(L" --check", output), 0) << ToUtf8(c.why);
-    EXPECT_EQ(output, Crlf(std::string("zelk 目录在 PATH 中: ") + c.answer +
-                           "\nPowerShell profile: 未配置\n") +
-                          kClosingPrompt)
+    EXPECT_EQ(FirstLine(output), std::string("zelk 目录在 PATH 中: ") + c.answer + "\r\n")
         << ToUtf8(c.why);
+    // The console's own Path changes nothing.
+    SetInheritedPath(inherited.c_str());
+    EXPECT_EQ(Run(L" --check", output), 0) << ToUtf8(c.why);
+    EXPECT_EQ(FirstLine(output), std::string("zelk 目录在 PATH 中: ") + c.answer + "\r\n")
+        << ToUtf8(c.why) << ", on the inherited Path";
+    SetInheritedPath(kMachinePath);
   }
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
-  SetInheritedPath(kMachinePath);
+  WriteMachinePathValue(machine);
+  ResetUserState();
 
   // Configured only where the profile gives PowerShell both commands.
   struct ProfileCase {
@@ -202,11 +216,11 @@ TEST_F(ZelkPathTest, StoredPathIsExtendedOrLeftAsItIs) {
       {"longer name", StringValue(REG_EXPAND_SZ, base + L"-old"),
        StringValue(REG_EXPAND_SZ, base + L"-old;" + base), kAddedBase},
       {"present in other case", StringValue(REG_SZ, L"C:\\a;d:\\DESKTOP\\系统工具\\TOVRIK"),
-       StringValue(REG_SZ, L"C:\\a;d:\\DESKTOP\\系统工具\\TOVRIK"), kAddedBase},
+       StringValue(REG_SZ, L"C:\\a;d:\\DESKTOP\\系统工具\\TOVRIK"), kBaseOnPath},
       {"present with backslash", StringValue(REG_EXPAND_SZ, base + L"\\;C:\\a"),
-       StringValue(REG_EXPAND_SZ, base + L"\\;C:\\a"), kAddedBase},
+       StringValue(REG_EXPAND_SZ, base + L"\\;C:\\a"), kBaseOnPath},
       {"present by reference", StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"),
-       StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"), kAddedBase},
+       StringValue(REG_EXPAND_SZ, L"%ZELK_TEST_DIR%"), kBaseOnPath},
       {"REG_DWORD", dword, dword, "无法读取用户 PATH。\n"},
       {"REG_MULTI_SZ", multiString, multiString, "无法读取用户 PATH。\n"},
   };
@@ -224,33 +238,21 @@ TEST_F(ZelkPathTest, StoredPathIsExtendedOrLeftAsItIs) {
   SetEnvironmentVariableW(L"ZELK_TEST_DIR", nullptr);
 }
 
-TEST_F(ZelkPathTest, InheritedPathIsJudgedByEntries) {
+TEST_F(ZelkPathTest, InheritedPathDecidesNothing) {
   const std::wstring base = kBaseDir;
-  struct Case {
-    const char* why;
-    std::wstring inherited;
-    bool present;
+  // This console's own Path: new terminals get the stored values instead.
+  const std::wstring inherited[] = {
+      std::wstring(kMachinePath) + L";" + base,
+      L"d:\\desktop\\系统工具\\TOVRIK\\;" + std::wstring(kMachinePath),
   };
-  const Case cases[] = {
-      {"longer name", std::wstring(kMachinePath) + L";" + base + L"-old", false},
-      {"subfolder", base + L"\\bin;" + kMachinePath, false},
-      {"exact", std::wstring(kMachinePath) + L";" + base, true},
-      {"other case and backslash", L"d:\\desktop\\系统工具\\TOVRIK\\;" + std::wstring(kMachinePath),
-       true},
-  };
-  for (const Case& c : cases) {
+  for (const std::wstring& value : inherited) {
     ResetUserState();
-    SetInheritedPath(c.inherited.c_str());
+    SetInheritedPath(value.c_str());
     std::string output;
-    EXPECT_EQ(Run(L"", output), 0) << c.why;
-    EXPECT_EQ(output, InstallOutput(c.present ? kBaseOnPath : kAddedBase, CreatedLine(), true))
-        << c.why;
-    const StoredValue after = ReadUserPathValue();
-    EXPECT_EQ(after.exists, !c.present) << c.why;
-    if (!c.present) {
-      EXPECT_EQ(after.data, StringValue(REG_EXPAND_SZ, base).data)
-          << c.why << ": only the directory, none of the inherited entries";
-    }
+    EXPECT_EQ(Run(L"", output), 0) << ToUtf8(value);
+    EXPECT_EQ(output, InstallOutput(kAddedBase, CreatedLine(), true)) << ToUtf8(value);
+    EXPECT_EQ(ReadUserPathValue().data, StringValue(REG_EXPAND_SZ, base).data)
+        << ToUtf8(value) << ": only the directory, none of the inherited entries";
   }
 }
 
@@ -261,19 +263,17 @@ TEST_F(ZelkPathTest, SecondRunFindsEverythingInPlace) {
   const StoredValue stored = ReadUserPathValue();
   const std::string profile = ReadFileBytes(ProfileFile());
 
-  // In the console that was already open: the stored value is found, not doubled.
-  EXPECT_EQ(Run(L"", output), 0);
-  EXPECT_EQ(output, InstallOutput(kAddedBase, kHasFunctions, true));
-  EXPECT_EQ(ReadUserPathValue().data, stored.data);
-
-  // In a console opened afterwards, which inherits the stored value.
+  // In the console that was already open, and in one opened afterwards, which
+  // inherits the stored value: the stored value is found, not doubled.
   const std::wstring fresh = std::wstring(kMachinePath) + L";" + kBaseDir;
-  SetInheritedPath(fresh.c_str());
-  EXPECT_EQ(Run(L"", output), 0);
-  EXPECT_EQ(output, InstallOutput(kBaseOnPath, kHasFunctions, false));
-  EXPECT_EQ(ReadUserPathValue().data, stored.data);
-  EXPECT_EQ(ReadUserPathValue().type, stored.type);
-  EXPECT_EQ(ReadFileBytes(ProfileFile()), profile);
+  for (const wchar_t* inherited : {kMachinePath, fresh.c_str()}) {
+    SetInheritedPath(inherited);
+    EXPECT_EQ(Run(L"", output), 0);
+    EXPECT_EQ(output, InstallOutput(kBaseOnPath, kHasFunctions, false));
+    EXPECT_EQ(ReadUserPathValue().data, stored.data);
+    EXPECT_EQ(ReadUserPathValue().type, stored.type);
+    EXPECT_EQ(ReadFileBytes(ProfileFile()), profile);
+  }
 }
 
 TEST_F(ZelkPathTest, OtherTargetOnPathProfileStillPointsAtBase) {
@@ -328,8 +328,7 @@ TEST_F(ZelkPathTest, FailedStepWithNothingChangedIsNotCalledInstalled) {
 
 TEST_F(ZelkPathTest, TwoRunsAtOnceAddTheAliasesOnce) {
   const std::string before = "Set-Alias ll ls\r\n";
-  const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
-  SetInheritedPath(onPath.c_str());
+  WriteUserPathValue(StringValue(REG_EXPAND_SZ, kBaseDir));
   fs::create_directories(fs::path(ProfileFolder()));
   WriteFileBytes(ProfileFile(), before);
   // A reader that lets no writer in stops both runs at the profile, so that
@@ -370,8 +369,7 @@ TEST_F(ZelkPathTest, RefusedProfileWriteNamesTheErrorAndHowToAllowIt) {
   };
   for (const Case& c : cases) {
     ResetUserState();
-    const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
-    SetInheritedPath(onPath.c_str());
+    WriteUserPathValue(StringValue(REG_EXPAND_SZ, kBaseDir));
     fs::create_directories(fs::path(ProfileFolder()));
     if (c.exists) WriteFileBytes(ProfileFile(), mine);
     const Immutable guarded(c.exists ? ProfileFile() : ProfileFolder());

@@ -43,10 +43,9 @@ TEST_F(ChineseSystemTest, ProfileLinesFollowTheCodePage) {
        kUtf8Bom + "# 中文\r\n" + kZelkUtf8 + kPlusUtf8, kUtf8Bom + "# 中文\r\n"},
   };
   const std::string onPath = "zelk 已在 PATH 中: " + ToUtf8(kBaseDir) + "\n";
-  const std::wstring inherited = std::wstring(kMachinePath) + L";" + kBaseDir;
+  WriteMachinePathValue(StringValue(REG_EXPAND_SZ, std::wstring(kMachinePath) + L";" + kBaseDir));
   for (const Case& c : cases) {
     ResetUserState();
-    SetInheritedPath(inherited.c_str());
     if (c.exists) {
       fs::create_directories(fs::path(ProfileFolder()));
       WriteFileBytes(ProfileFile(), c.before);

@@ -13,11 +13,17 @@
 
 namespace fs = std::filesystem;
 
-StoredValue ReadUserPathValue() {
+namespace {
+
+const wchar_t kUserEnvironment[] = L"Environment";
+const wchar_t kMachineEnvironment[] =
+    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+
+StoredValue ReadPathValue(HKEY root, const wchar_t* subKey) {
   StoredValue value;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-    ADD_FAILURE() << "cannot open HKCU\\Environment";
+  if (RegOpenKeyExW(root, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot open " << ToUtf8(subKey);
     return value;
   }
   DWORD size = 0;
@@ -31,10 +37,9 @@ StoredValue ReadUserPathValue() {
   return value;
 }
 
-void WriteUserPathValue(const StoredValue& value) {
+void WritePathValue(HKEY root, const wchar_t* subKey, const StoredValue& value) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_SET_VALUE, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(root, subKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
   if (value.exists) {
     EXPECT_EQ(RegSetValueExW(key, L"Path", 0, value.type,
                              reinterpret_cast<const BYTE*>(value.data.data()),
@@ -44,6 +49,22 @@ void WriteUserPathValue(const StoredValue& value) {
     RegDeleteValueW(key, L"Path");
   }
   RegCloseKey(key);
+}
+
+}  // namespace
+
+StoredValue ReadUserPathValue() { return ReadPathValue(HKEY_CURRENT_USER, kUserEnvironment); }
+
+void WriteUserPathValue(const StoredValue& value) {
+  WritePathValue(HKEY_CURRENT_USER, kUserEnvironment, value);
+}
+
+StoredValue ReadMachinePathValue() {
+  return ReadPathValue(HKEY_LOCAL_MACHINE, kMachineEnvironment);
+}
+
+void WriteMachinePathValue(const StoredValue& value) {
+  WritePathValue(HKEY_LOCAL_MACHINE, kMachineEnvironment, value);
 }
 
 StoredValue StringValue(DWORD type, const std::wstring& text) {
@@ -106,6 +127,7 @@ void InstallerTest::SetUp() {
   ResetBaseDir();
   RemovePowerShellKeys();
   savedUserPath_ = ReadUserPathValue();
+  savedMachinePath_ = ReadMachinePathValue();
   wchar_t buffer[32767];
   const DWORD length = GetEnvironmentVariableW(L"Path", buffer, 32767);
   hadInheritedPath_ = length != 0;
@@ -124,6 +146,7 @@ void InstallerTest::TearDown() {
   fs::remove_all(fs::path(kWorkDir), ignored);
   fs::remove_all(fs::path(ProfileFolder()), ignored);
   WriteUserPathValue(savedUserPath_);
+  WriteMachinePathValue(savedMachinePath_);
   SetEnvironmentVariableW(L"Path", hadInheritedPath_ ? savedInheritedPath_.c_str() : nullptr);
   RemovePowerShellKeys();
 }
@@ -153,6 +176,7 @@ int InstallerTest::RunFrom(const ProfileStartingState& state, std::string& outpu
   ResetUserState();
   const std::wstring onPath = std::wstring(kMachinePath) + L";" + kBaseDir;
   SetInheritedPath(onPath.c_str());
+  WriteMachinePathValue(StringValue(REG_EXPAND_SZ, onPath));
   if (state.exists) {
     fs::create_directories(fs::path(ProfileFolder()));
     WriteFileBytes(ProfileFile(), state.before);
@@ -185,6 +209,8 @@ std::string InstallOutput(const std::string& pathLine, const std::string& profil
   }
   return Crlf(text + note) + kClosingPrompt;
 }
+
+std::string FirstLine(const std::string& output) { return output.substr(0, output.find('\n') + 1); }
 
 std::string CreatedLine() { return "已创建 PowerShell profile: " + ToUtf8(ProfileFile()) + "\n"; }
 

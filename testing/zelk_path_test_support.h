@@ -23,6 +23,11 @@ struct StoredValue {
 StoredValue ReadUserPathValue();
 void WriteUserPathValue(const StoredValue& value);
 
+// The machine's Path under HKLM\SYSTEM\...\Session Manager\Environment, the
+// sandbox's own; each test gets it back as it was.
+StoredValue ReadMachinePathValue();
+void WriteMachinePathValue(const StoredValue& value);
+
 // A string value's data: UTF-16 LE with its terminating zero.
 StoredValue StringValue(DWORD type, const std::wstring& text);
 
@@ -45,7 +50,7 @@ class InstallerTest : public ::testing::Test {
   int Run(const std::wstring& arguments, std::string& output);
 
   // zelk-path run on the profile of `state`, with the base directory on the
-  // inherited Path.
+  // machine's stored Path and on the inherited one.
   int RunFrom(const ProfileStartingState& state, std::string& output);
 
   // The profile folder emptied away and the user Path value deleted.
@@ -55,6 +60,7 @@ class InstallerTest : public ::testing::Test {
 
  private:
   StoredValue savedUserPath_;
+  StoredValue savedMachinePath_;
   std::wstring savedInheritedPath_;
   bool hadInheritedPath_ = false;
   std::wstring savedCurrentDir_;
@@ -82,6 +88,9 @@ inline std::string InstallOutput(const std::string& pathLine, const std::string&
                        changed ? Closing::kCompleted : Closing::kAlreadyInstalled, note);
 }
 std::string CreatedLine();
+
+// `output` up to its first line end, which it keeps.
+std::string FirstLine(const std::string& output);
 
 // Controlled Folder Access lets zelk-path read Documents but refuses it any
 // write with error 5. Wine running as root has no such refusal; Linux's
