@@ -142,7 +142,7 @@ ProfileResult ReportUnopened(const std::wstring& path, bool scriptsBlocked, DWOR
     printf("PowerShell profile 已包含 zelk 函数。\n");
     return ProfileResult::kUnchanged;
   }
-  printf("%s", ProfileWriteFailure(read == ReadResult::kRead, error, ThisProgramPath()).c_str());
+  printf("%s", ProfileRefusal(path, read == ReadResult::kRead, error).c_str());
   return ProfileResult::kNotWritten;
 }
 
@@ -226,7 +226,7 @@ ProfileResult AddAliasesToProfile(const std::wstring& path, bool scriptsBlocked)
     return ProfileResult::kUnchanged;
   }
   if (!AppendToProfileAndClose(file, path, existing.size(), addition, created, error)) {
-    printf("%s", ProfileWriteFailure(!created, error, ThisProgramPath()).c_str());
+    printf("%s", ProfileRefusal(path, !created, error).c_str());
     return ProfileResult::kNotWritten;
   }
   printf("已创建 PowerShell profile: %s\n", ToUtf8(path).c_str());

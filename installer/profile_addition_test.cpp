@@ -9,7 +9,9 @@
 
 #include "close_later.h"
 #include "expected_install_lines.h"
+#include "profile_file.h"
 #include "test_files.h"
+#include "utf8.h"
 
 namespace {
 
@@ -202,6 +204,25 @@ TEST(AddAliasesToProfileTest, AnotherRunsAppendIsWaitedForThenFound) {
     CloseHandle(thread);
     EXPECT_EQ(ReadFileBytes(path), c.before + c.otherAdds) << c.state;
   }
+  DeleteFileW(path.c_str());
+}
+
+// Windows refuses the installation's open of a read-only profile with 5, as
+// Controlled Folder Access does; Wine, as root, opens it all the same, so the
+// words are checked for the refusal itself.
+TEST(ProfileRefusalTest, AReadOnlyProfileIsNamedAsSuch) {
+  const std::wstring path = TestFolder(L"profile") + L"\\refused.ps1";
+  WriteFileBytes(path, "# mine\r\n");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(ProfileRefusal(path, true, ERROR_ACCESS_DENIED),
+            "无法写入 PowerShell profile (错误 5)。\n"
+            "PowerShell profile 是只读文件: 请先去掉它的只读属性 (attrib -r \"" +
+                ToUtf8(path) + "\")，然后再运行一次。\n");
+  EXPECT_EQ(ProfileRefusal(path, true, ERROR_DISK_FULL),
+            "无法写入 PowerShell profile (错误 112)。\n");
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_NE(ProfileRefusal(path, true, ERROR_ACCESS_DENIED).find("受控文件夹访问"),
+            std::string::npos);
   DeleteFileW(path.c_str());
 }
 

@@ -126,3 +126,10 @@ std::string ReadOnlyProfileFailure(const std::wstring& path) {
          "PowerShell profile 是只读文件: 请先去掉它的只读属性 (attrib -r \"" +
          ToUtf8(path) + "\")，然后再运行一次。\n";
 }
+
+std::string ProfileRefusal(const std::wstring& path, bool exists, unsigned long error) {
+  if (exists && error == ERROR_ACCESS_DENIED && IsReadOnlyFile(path)) {
+    return ReadOnlyProfileFailure(path);
+  }
+  return ProfileWriteFailure(exists, error, ThisProgramPath());
+}

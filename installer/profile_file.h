@@ -58,5 +58,11 @@ bool IsReadOnlyFile(const std::wstring& path);
 // read-only: "无法写入" and how to take the attribute off.
 std::string ReadOnlyProfileFailure(const std::wstring& path);
 
+// The lines for a write of the profile at `path` refused with `error`
+// (`exists`: the file was there): a read-only profile is the user's own
+// setting, not Controlled Folder Access, so it is named as such; anything
+// else as ProfileWriteFailure says it for this program.
+std::string ProfileRefusal(const std::wstring& path, bool exists, unsigned long error);
+
 // This program's own full path, as Controlled Folder Access names it.
 std::wstring ThisProgramPath();

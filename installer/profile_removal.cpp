@@ -36,13 +36,6 @@ std::vector<std::string> LineBytes(const std::vector<std::wstring>& lines,
   return forms;
 }
 
-// A read-only profile refuses every write with 5 too, and is the user's own
-// setting, not Controlled Folder Access.
-std::string RemovalWriteFailure(const std::wstring& path, unsigned long error) {
-  if (error == ERROR_ACCESS_DENIED && IsReadOnlyFile(path)) return ReadOnlyProfileFailure(path);
-  return ProfileWriteFailure(true, error, ThisProgramPath());
-}
-
 // What taking lines out of one file came to.
 enum class FileRemoval { kRemoved, kNothing, kMissing, kUnreadable, kNotWritten };
 
@@ -109,7 +102,7 @@ RemovalResult RemoveCompletionLineFrom(const std::wstring& path) {
       break;
   }
   printf("未能移除 zelk 的补全行: %s\n%s", ToUtf8(path).c_str(),
-         RemovalWriteFailure(path, error).c_str());
+         ProfileRefusal(path, true, error).c_str());
   return RemovalResult::kFailed;
 }
 
@@ -241,7 +234,7 @@ RemovalResult RemoveLinesFromProfile(const std::wstring& path) {
       printf("%s", kAbsentLine);
       return RemovalResult::kAbsent;
     case FileRemoval::kNotWritten:
-      printf("%s", RemovalWriteFailure(path, error).c_str());
+      printf("%s", ProfileRefusal(path, true, error).c_str());
       return RemovalResult::kFailed;
     case FileRemoval::kRemoved:
       break;
