@@ -780,37 +780,43 @@ void OwnFolder(const wchar_t* path, wchar_t* folder) {
 // that ends a console program with zelk
 // ========================================================================
 
-// Whether the PE header marks the file as a GUI program (subsystem 2).
-// Anything unreadable counts as a console program and is waited for. The
-// DOS header keeps the PE header's offset at 60 (e_lfanew, 32 bits); there
-// "PE\0\0" is followed by the 20-byte file header and the optional header,
-// whose Subsystem field lies at 68 in both PE32 and PE32+: byte 92 on.
-bool IsGuiImage(const wchar_t* file) {
+// The subsystem the PE header gives (2 for a GUI program), 0 when the
+// header cannot be read. The DOS header keeps the PE header's offset at 60
+// (e_lfanew, 32 bits); there "PE\0\0" is followed by the 20-byte file
+// header and the optional header, whose Subsystem field lies at 68 in both
+// PE32 and PE32+: byte 92 on.
+int ImageSubsystem(const wchar_t* file) {
   HANDLE handle = win32::CreateFileW(file, win32::kGenericRead, win32::kShareAll, nullptr,
                                      win32::kOpenExisting, 0, nullptr);
-  if (handle == reinterpret_cast<HANDLE>(-1)) return false;
+  if (handle == reinterpret_cast<HANDLE>(-1)) return 0;
   unsigned char dos[64];
   unsigned char pe[94];
   DWORD read = 0;
-  bool gui = false;
+  int subsystem = 0;
   if (win32::ReadFile(handle, dos, sizeof(dos), &read, nullptr) && read == sizeof(dos) &&
       dos[0] == 'M' && dos[1] == 'Z') {
     const long offset = dos[60] | dos[61] << 8 | dos[62] << 16 | dos[63] << 24;
     if (win32::SetFilePointer(handle, offset, nullptr, 0) != 0xFFFFFFFF &&
         win32::ReadFile(handle, pe, sizeof(pe), &read, nullptr) && read == sizeof(pe) &&
         pe[0] == 'P' && pe[1] == 'E' && pe[2] == 0 && pe[3] == 0) {
-      gui = (pe[92] | pe[93] << 8) == 2;
+      subsystem = pe[92] | pe[93] << 8;
     }
   }
   win32::CloseHandle(handle);
-  return gui;
+  return subsystem;
 }
+
+// Anything unreadable counts as a console program and is waited for.
+bool IsGuiImage(const wchar_t* file) { return ImageSubsystem(file) == 2; }
 
 // The program an App execution alias names, from the alias's reparse data:
 // the tag, the data's length in 16 bits and 16 reserved bits, then version 3
-// and NUL-ended strings: the package's family name, the application's id,
-// the target's path and more. False for anything else.
-bool AppExecLinkTarget(const unsigned char* data, DWORD size, wchar_t* target) {
+// and NUL-ended strings: the package's family name, the application's user
+// model id, the target's path and the application's type, "0" for a desktop
+// program packaged and "1" to "3" for a UWP app, which `uwp` tells. False
+// for anything else.
+bool AppExecLinkTarget(const unsigned char* data, DWORD size, wchar_t* target, bool& uwp) {
+  uwp = false;
   if (size < 12) return false;
   const DWORD tag = data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
   const DWORD end = 8 + (data[4] | data[5] << 8);
@@ -820,22 +826,40 @@ bool AppExecLinkTarget(const unsigned char* data, DWORD size, wchar_t* target) {
   }
   int string = 0;
   int length = 0;
-  for (DWORD at = 12; at + 1 < end; at += 2) {
+  wchar_t type = L'\0';
+  int typeLength = 0;
+  for (DWORD at = 12; at + 1 < end && string < 4; at += 2) {
     const wchar_t c = static_cast<wchar_t>(data[at] | data[at + 1] << 8);
     if (string == 2 && c != L'\0') {
       if (length == kTextSize - 1) return false;
       target[length++] = c;
     }
-    if (c == L'\0' && ++string == 3) {
-      target[length] = L'\0';
-      return length > 0;
-    }
+    if (string == 3 && c != L'\0' && typeLength++ == 0) type = c;
+    if (c == L'\0' && ++string == 4) uwp = typeLength == 1 && type >= L'1' && type <= L'3';
   }
-  return false;
+  target[length] = L'\0';
+  return string >= 3 && length > 0;
 }
 
-// The target of the App execution alias `file`; false for any other file.
-bool ReadAppExecLink(const wchar_t* file, wchar_t* target) {
+wchar_t g_aliasTarget[kTextSize];
+
+// Whether the App execution alias of this reparse data starts a GUI
+// program: the header of the program it names says; where that cannot be
+// read (a packaged program's files are often open only to its package's own
+// processes), a UWP app has a window of its own, while a desktop program
+// may be either and counts as a console program, like any unreadable file.
+// False for other data.
+bool JudgeAppExecLink(const unsigned char* data, DWORD size, bool& gui) {
+  bool uwp = false;
+  if (!AppExecLinkTarget(data, size, g_aliasTarget, uwp)) return false;
+  const int subsystem = ImageSubsystem(g_aliasTarget);
+  gui = subsystem != 0 ? subsystem == 2 : uwp;
+  return true;
+}
+
+// Whether the App execution alias `file` starts a GUI program; false for
+// any other file.
+bool ReadAppExecLink(const wchar_t* file, bool& gui) {
   HANDLE handle = win32::CreateFileW(file, 0, win32::kShareAll, nullptr, win32::kOpenExisting,
                                      win32::kOpenReparsePoint | win32::kBackupSemantics, nullptr);
   if (handle == reinterpret_cast<HANDLE>(-1)) return false;
@@ -844,18 +868,14 @@ bool ReadAppExecLink(const wchar_t* file, wchar_t* target) {
   const bool read = win32::DeviceIoControl(handle, win32::kGetReparsePoint, nullptr, 0, data,
                                            sizeof(data), &size, nullptr);
   win32::CloseHandle(handle);
-  return read && AppExecLinkTarget(data, size, target);
+  return read && JudgeAppExecLink(data, size, gui);
 }
 
-wchar_t g_aliasTarget[kTextSize];
-
 // An App execution alias (a reparse point in WindowsApps, with no PE header
-// to read) is judged by the program it names; one whose target cannot be
-// read counts as a console program, like any other unreadable file.
+// to read) is judged by its own data.
 bool IsGuiProgram(const wchar_t* file, DWORD attributes) {
-  if ((attributes & win32::kAttributeReparsePoint) && ReadAppExecLink(file, g_aliasTarget)) {
-    return IsGuiImage(g_aliasTarget);
-  }
+  bool gui = false;
+  if ((attributes & win32::kAttributeReparsePoint) && ReadAppExecLink(file, gui)) return gui;
   return IsGuiImage(file);
 }
 
