@@ -2,7 +2,8 @@
 # Times PowerShell completing "zelk <partial>" with zelk's completion script
 # loaded as the README says and 10,000 names registered (TabExpansion2, what
 # a Tab press runs), against the zelk --complete-codes run inside it, so the
-# difference is the script's own work. Run on demand, not part of the tests:
+# difference is the script's own work: in the full language and in
+# ConstrainedLanguage, side by side. Run on demand, not part of the tests:
 #   bench/completion.sh [build-dir]
 # COMPLETION_ROUNDS changes how many rounds each case runs.
 set -eu

@@ -1214,38 +1214,51 @@ void PrintNoMatch(const wchar_t* name) {
   printf("输入 zelk 查看所有程序。\n");
 }
 
-// A name in ASCII alone, which reads alike in every console encoding: a
-// name of printable ASCII as it is after a "'", any other as its UTF-16
-// units in decimal, separated by blanks, which PowerShell turns back with
-// [char] casts, as even its ConstrainedLanguage allows. Most names are of
-// the first kind, which PowerShell takes as they come.
+// A name in ASCII alone, which reads alike in every console encoding:
+// printable ASCII as it is, a backslash and every other UTF-16 unit as
+// \uXXXX, which PowerShell's [regex]::Unescape turns back, as even its
+// ConstrainedLanguage allows.
 void PrintInAscii(const wchar_t* name) {
-  bool plain = true;
-  for (int i = 0; name[i] && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
-  if (plain) {
-    printf("'");
-    PrintWide(name);
-    return;
+  char bytes[512];
+  int used = 0;
+  for (const wchar_t* c = name; *c; ++c) {
+    if (used > static_cast<int>(sizeof(bytes)) - 6) {
+      fwrite(bytes, 1, used, stdout);
+      used = 0;
+    }
+    if (*c >= 0x20 && *c < 0x7F && *c != L'\\') {
+      bytes[used++] = static_cast<char>(*c);
+      continue;
+    }
+    bytes[used++] = '\\';
+    bytes[used++] = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4)
+      bytes[used++] = "0123456789ABCDEF"[(*c >> shift) & 15];
   }
-  for (int i = 0; name[i]; ++i) printf(i > 0 ? " %u" : "%u", static_cast<unsigned>(name[i]));
+  fwrite(bytes, 1, used, stdout);
 }
 
 // The names that begin with `text`, then those that only hold it, each in
-// table order, one a line; with `codes` as PrintInAscii writes them.
+// table order, one a line; with `codes` all on one line, as PrintInAscii
+// writes them and apart by \u0000 (NUL, which no name holds), so that
+// PowerShell decodes the whole answer in one call.
 int Complete(const wchar_t* text, bool codes) {
+  int found = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < g_exeCount; ++i) {
       const int at = FindFolded(g_exeMap[i].name, text);
       if (pass == 0 ? at == 0 : at > 0) {
-        if (codes) {
-          PrintInAscii(g_exeMap[i].name);
-        } else {
+        if (!codes) {
           PrintWide(g_exeMap[i].name);
+          printf("\n");
+          continue;
         }
-        printf("\n");
+        if (found++ > 0) fputs("\\u0000", stdout);
+        PrintInAscii(g_exeMap[i].name);
       }
     }
   }
+  if (found > 0) printf("\n");
   return 0;
 }
 
@@ -1318,33 +1331,37 @@ Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe', 'zelk-plus',
     } finally {
         $global:LASTEXITCODE = $exitCode
     }
-    $full = $ExecutionContext.SessionState.LanguageMode -eq 'FullLanguage'
-    foreach ($line in $lines) {
-        # ASCII names as they are after a quote, others as character codes.
-        if ($line -like "'?*") {
-            $name = $line.Substring(1)
-        } elseif ($line -match '^\d+( \d+)*$') {
-            $name = -join [char[]][int[]]($line -split ' ')
-        } else {
-            continue
-        }
-        # Bare, PowerShell would read more than the name into blanks, its
-        # operators, any of its quotes (the curly ones too), a leading dash
-        # (a parameter, also as an en or em dash) and a leading ~ (the home
-        # folder). Inside single quotes each single quote of any kind is
-        # doubled.
-        $completion = $name
-        if ($name -match '[\s''"`$&|;,(){}<>@#\u2018-\u201E]|^[-\u2013-\u2015~]') {
-            $completion = "'" + ($name -replace '[''\u2018-\u201B]', '$0$0') + "'"
-        }
-        if ($full) {
-            # ::new, not New-Object, which costs most of a completion of
-            # thousands of names; Register-ArgumentCompleter needs 5.0 anyway.
-            [System.Management.Automation.CompletionResult]::new($completion, $name, 'ParameterValue', $name)
-        } else {
-            $completion
+    if ($lines.Count -eq 0) { return }
+    # The whole answer decoded at once, not name by name: for thousands of
+    # names a loop would cost more than the call.
+    try {
+        $names = @([regex]::Unescape(-join $lines) -split '\x00' -ne '')
+    } catch {
+        return
+    }
+    # Bare, PowerShell would read more than the name into blanks, its
+    # operators, any of its quotes (the curly ones too), a leading dash (a
+    # parameter, also as an en or em dash) and a leading ~ (the home folder).
+    # Such a name goes inside single quotes, where each single quote of any
+    # kind is doubled; no other name holds one.
+    $special = '[\s''"`$&|;,(){}<>@#\u2018-\u201E]'
+    $leading = '[-\u2013-\u2015~]'
+    $quoted = @($names -match "$special|^$leading")
+    if ($quoted.Count -eq 0) { return $names }
+    $completions = $names -replace '[''\u2018-\u201B]', '$0$0' -replace "(?s)^(?=$leading|.*?$special).*", '''$0'''
+    if ($ExecutionContext.SessionState.LanguageMode -eq 'FullLanguage') {
+        # A plain string is listed as it is inserted: a quoted name becomes a
+        # CompletionResult that lists it bare (::new, not New-Object, which
+        # is slow); the others stay strings, far cheaper by the thousand.
+        $completions = [object[]]$completions
+        $at = -1
+        foreach ($name in $quoted) {
+            $at = [array]::IndexOf($names, $name, $at + 1)
+            $completions[$at] = [System.Management.Automation.CompletionResult]::new(
+                $completions[$at], $name, 'ParameterValue', $name)
         }
     }
+    $completions
 }
 )ps";
 
