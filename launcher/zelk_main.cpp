@@ -189,6 +189,9 @@ namespace {
 using win32::DWORD;
 using win32::HANDLE;
 
+// zelk's own exit codes; a program zelk waits for gives its own instead.
+enum ZelkExit { kZelkSuccess = 0, kZelkFailure = 1 };
+
 // ========================================================================
 // Console state and events: the console as the user had it, and Ctrl+C,
 // Ctrl+Break and close while a program starts or runs
@@ -999,12 +1002,12 @@ int StartElevated(const wchar_t* path, const wchar_t* arguments, const wchar_t* 
   info.nShow = win32::kShowNormal;
   if (!shellExecute || !shellExecute(&info)) {
     PrintStartFailure("无法启动", path, win32::GetLastError());
-    return 1;
+    return kZelkFailure;
   }
-  if (!info.hProcess) return 0;
+  if (!info.hProcess) return kZelkSuccess;
   if (!wait) {
     win32::CloseHandle(info.hProcess);
-    return 0;
+    return kZelkSuccess;
   }
   return WaitForExitCode(info.hProcess);
 }
@@ -1030,41 +1033,32 @@ bool CreateSuspended(const wchar_t* file, bool inheritHandles,
                                &startup, &process);
 }
 
-int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
-  LongPathForm(path, g_file);
-  const DWORD attributes = win32::GetFileAttributesW(g_file);
-  if (attributes == win32::kInvalidAttributes) {
-    PrintStartFailure("程序文件不存在", path, win32::GetLastError());
-    return 1;
-  }
-  DWORD refusal = 0;
-  const ProgramKind kind = JudgeProgramKind(path, g_file, g_batchFile, refusal);
-  if (kind == ProgramKind::kRefused) {
-    PrintStartFailure("无法启动", path, refusal);
-    return 1;
-  }
-  const bool batch = kind == ProgramKind::kBatchFile;
-  const bool gui = !batch && IsGuiProgram(g_file, attributes);
-  const bool wait = !gui || waitForGui;
-  g_folder[0] = L'\0';
-  if (gui) OwnFolder(path, g_folder);
+// The command line of the program, or of the interpreter for a batch file,
+// in g_commandLine; false once the reason is printed. `arguments` is where
+// the tail begins in it.
+bool PrepareCommandLine(const wchar_t* path, const wchar_t* tail, bool batch,
+                        const wchar_t*& arguments) {
   if (batch && !CanPassToBatchFile(g_batchFile, tail)) {
     printf("无法把参数安全地传给批处理文件: ");
     PrintWide(path);
     printf("\n原因: 命令解释器会展开参数中的 %%...%% 或在换行处截断。\n");
-    return 1;
+    return false;
   }
   if (batch && !InterpreterPath(g_interpreter)) {
     PrintStartFailure("无法启动", path, win32::GetLastError());
-    return 1;
+    return false;
   }
-  const wchar_t* arguments = L"";
   if (!BuildCommandLine(batch ? g_batchFile : path, tail, batch ? g_interpreter : nullptr,
                         g_commandLine, arguments)) {
     PrintStartFailure("无法启动", path, win32::kErrorCommandLineTooLong);
-    return 1;
+    return false;
   }
+  return true;
+}
 
+// Creates the program suspended, puts a console program in its job, resumes
+// it and, with `wait`, waits for it: its exit code, or zelk's own.
+int RunCommandLine(const wchar_t* path, const wchar_t* arguments, bool batch, bool gui, bool wait) {
   HANDLE job = gui ? nullptr : CreateKillOnCloseJob();
   win32::PROCESS_INFORMATION process = {};
   FlushAndRestoreConsole();
@@ -1084,7 +1078,7 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
       return StartElevated(path, arguments, g_folder, wait);
     }
     PrintStartFailure("无法启动", path, error);
-    return 1;
+    return kZelkFailure;
   }
   // Inside a job that refuses a nested one the program runs without it.
   if (job && !win32::AssignProcessToJobObject(job, process.hProcess)) {
@@ -1097,11 +1091,34 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   win32::CloseHandle(process.hThread);
   if (!wait) {
     win32::CloseHandle(process.hProcess);
-    return 0;
+    return kZelkSuccess;
   }
   const int code = WaitForExitCode(process.hProcess);
   if (job) ReleaseJob(job);
   return code;
+}
+
+// The file and its kind, the command line, then the run.
+int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
+  LongPathForm(path, g_file);
+  const DWORD attributes = win32::GetFileAttributesW(g_file);
+  if (attributes == win32::kInvalidAttributes) {
+    PrintStartFailure("程序文件不存在", path, win32::GetLastError());
+    return kZelkFailure;
+  }
+  DWORD refusal = 0;
+  const ProgramKind kind = JudgeProgramKind(path, g_file, g_batchFile, refusal);
+  if (kind == ProgramKind::kRefused) {
+    PrintStartFailure("无法启动", path, refusal);
+    return kZelkFailure;
+  }
+  const bool batch = kind == ProgramKind::kBatchFile;
+  const bool gui = !batch && IsGuiProgram(g_file, attributes);
+  g_folder[0] = L'\0';
+  if (gui) OwnFolder(path, g_folder);
+  const wchar_t* arguments = L"";
+  if (!PrepareCommandLine(path, tail, batch, arguments)) return kZelkFailure;
+  return RunCommandLine(path, arguments, batch, gui, !gui || waitForGui);
 }
 
 // ========================================================================
@@ -1278,7 +1295,7 @@ int CompleteCodes(int argc, wchar_t** argv) {
       printf("不是字符代码: ");
       PrintWide(argv[k]);
       printf("\n");
-      return 1;
+      return kZelkFailure;
     }
     g_codesText[length++] = static_cast<wchar_t>(unit);
   }
@@ -1368,7 +1385,7 @@ Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe', 'zelk-plus',
 int PrintCompletion(const wchar_t* shell) {
   if (shell && _wcsicmp(shell, L"powershell") == 0) {
     fputs(kPowerShellCompletion, stdout);
-    return 0;
+    return kZelkSuccess;
   }
   printf("未知选项: --completion");
   if (shell) {
@@ -1376,7 +1393,7 @@ int PrintCompletion(const wchar_t* shell) {
     PrintWide(shell);
   }
   printf("\n输入 zelk --help 查看用法。\n");
-  return 1;
+  return kZelkFailure;
 }
 
 // ========================================================================
@@ -1410,7 +1427,7 @@ int ListPrograms() {
   // The empty text matches every entry, in table order.
   const std::vector<const ExeEntry*> all = FuzzyFind(L"");
   PrintProgramTable(all.data(), static_cast<int>(all.size()));
-  return 0;
+  return kZelkSuccess;
 }
 
 // The path of the program `name` stands for: the entry of that exact name,
@@ -1460,30 +1477,30 @@ int Run(int argc, wchar_t** argv) {
   if (argc <= first) {
     if (first == 1) return ListPrograms();
     PrintUsage();
-    return 1;
+    return kZelkFailure;
   }
   const wchar_t* name = argv[first];
   if (wcscmp(name, L"--help") == 0 || wcscmp(name, L"-h") == 0) {
     PrintUsage();
-    return 0;
+    return kZelkSuccess;
   }
   if (wcscmp(name, L"--version") == 0) {
     PrintVersion();
-    return 0;
+    return kZelkSuccess;
   }
   // Names never begin with "-".
   if (name[0] == L'-') {
     printf("未知选项: ");
     PrintWide(name);
     printf("\n输入 zelk --help 查看用法。\n");
-    return 1;
+    return kZelkFailure;
   }
   const wchar_t* path = FindProgram(name, !pathOnly);
-  if (!path) return 1;
+  if (!path) return kZelkFailure;
   if (pathOnly) {
     PrintWide(path);
     printf("\n");
-    return 0;
+    return kZelkSuccess;
   }
   // The rest goes on as typed, not as the runtime's argv put back together.
   return StartProgram(path, ArgumentsAfter(win32::GetCommandLineW(), first), waitForGui);
@@ -1498,7 +1515,14 @@ int wmain(int argc, wchar_t** argv) {
   // Before UTF-8 is set, so that no way out leaves the console in it.
   win32::SetConsoleCtrlHandler(OnConsoleEvent, 1);
   UseUtf8Output();
-  const int code = Run(argc, argv);
+  int code = kZelkFailure;
+  try {
+    code = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Only the table's lookups allocate, before anything starts, so nothing
+    // is left halfway: one line, as zelk-plus and zelk-path end then.
+    printf("内存不足，操作未完成。\n");
+  }
   FlushAndRestoreConsole();
   return code;
 }

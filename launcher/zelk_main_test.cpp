@@ -843,4 +843,54 @@ TEST(LauncherConsoleEventTest, WithoutAProgramEveryEventEndsZelkAtOnce) {
   }
 }
 
+const wchar_t kOutOfMemoryOutput[] = L"D:\\zelk-launcher-out-of-memory.txt";
+
+// The half that runs zelk, its argument (if any) from ZELK_OOM_NAME, with the
+// table's lookup out of memory and its output into a file; it ends as zelk
+// ends, so that nothing else is written there.
+TEST(LauncherOutOfMemoryChild, DISABLED_RunsOutOfMemory) {
+  g_fuzzyFindFails = true;
+  ASSERT_TRUE(_wfreopen(kOutOfMemoryOutput, L"wb", stdout));
+  std::wstring name = _wgetenv(L"ZELK_OOM_NAME");
+  wchar_t zelk[] = L"zelk";
+  std::vector<wchar_t*> argv = {zelk};
+  if (!name.empty()) argv.push_back(&name[0]);
+  argv.push_back(nullptr);
+  const int code = ZelkMain(static_cast<int>(argv.size()) - 1, argv.data());
+  fflush(stdout);
+  std::_Exit(code);
+}
+
+// Out of memory, as the generated lookups are when their vector cannot
+// grow, zelk ends with the programs' one line and exit code 1, after what
+// it had printed.
+TEST(LauncherOutOfMemoryTest, ARunOutOfMemoryEndsWithOneLine) {
+  struct Case {
+    const wchar_t* name;
+    std::string output;
+  };
+  const Case cases[] = {
+      {L"", "\n已注册 1 个程序:\n\n内存不足，操作未完成。\n"},
+      {L"fo", "内存不足，操作未完成。\n"},
+  };
+  wchar_t self[1024];
+  test32::GetModuleFileNameW(nullptr, self, 1024);
+  for (const Case& c : cases) {
+    _wremove(kOutOfMemoryOutput);
+    test32::SetEnvironmentVariableW(L"ZELK_OOM_NAME", c.name);
+    win32::PROCESS_INFORMATION run =
+        Start(L"\"" + std::wstring(self) +
+              L"\" --gtest_also_run_disabled_tests"
+              L" --gtest_filter=LauncherOutOfMemoryChild.DISABLED_RunsOutOfMemory");
+    test32::SetEnvironmentVariableW(L"ZELK_OOM_NAME", nullptr);
+    EXPECT_EQ(EndOf(run), 1u) << testing::PrintToString(std::wstring(c.name));
+    std::string output;
+    FILE* in = _wfopen(kOutOfMemoryOutput, L"rb");
+    ASSERT_TRUE(in);
+    for (int byte = fgetc(in); byte != EOF; byte = fgetc(in)) output += static_cast<char>(byte);
+    fclose(in);
+    EXPECT_EQ(output, c.output) << testing::PrintToString(std::wstring(c.name));
+  }
+}
+
 }  // namespace
