@@ -1270,13 +1270,14 @@ int Complete(const wchar_t* text, bool codes) {
           printf("\n");
           continue;
         }
+        if (!g_exeMap[i].name[0]) continue;  // nothing to offer
         if (found++ > 0) fputs("\\u0000", stdout);
         PrintInAscii(g_exeMap[i].name);
       }
     }
   }
   if (found > 0) printf("\n");
-  return 0;
+  return kZelkSuccess;
 }
 
 wchar_t g_codesText[kTextSize];
@@ -1352,7 +1353,7 @@ Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe', 'zelk-plus',
     # The whole answer decoded at once, not name by name: for thousands of
     # names a loop would cost more than the call.
     try {
-        $names = @([regex]::Unescape(-join $lines) -split '\x00' -ne '')
+        $names = @([regex]::Unescape(-join $lines) -split '\x00')
     } catch {
         return
     }
@@ -1364,18 +1365,23 @@ Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe', 'zelk-plus',
     $special = '[\s''"`$&|;,(){}<>@#\u2018-\u201E]'
     $leading = '[-\u2013-\u2015~]'
     $quoted = @($names -match "$special|^$leading")
-    if ($quoted.Count -eq 0) { return $names }
+    # The full language makes the CompletionResult objects in one cast (and
+    # with ::new, not the slow New-Object, one that lists a quoted name
+    # bare); ConstrainedLanguage allows neither, and PowerShell makes them of
+    # plain strings, listed as they are inserted.
+    $full = $ExecutionContext.SessionState.LanguageMode -eq 'FullLanguage'
+    if ($quoted.Count -eq 0) {
+        if ($full) { return [System.Management.Automation.CompletionResult[]]$names }
+        return $names
+    }
     $completions = $names -replace '[''\u2018-\u201B]', '$0$0' -replace "(?s)^(?=$leading|.*?$special).*", '''$0'''
-    if ($ExecutionContext.SessionState.LanguageMode -eq 'FullLanguage') {
-        # A plain string is listed as it is inserted: a quoted name becomes a
-        # CompletionResult that lists it bare (::new, not New-Object, which
-        # is slow); the others stay strings, far cheaper by the thousand.
-        $completions = [object[]]$completions
+    if ($full) {
+        $completions = [System.Management.Automation.CompletionResult[]]$completions
         $at = -1
         foreach ($name in $quoted) {
             $at = [array]::IndexOf($names, $name, $at + 1)
             $completions[$at] = [System.Management.Automation.CompletionResult]::new(
-                $completions[$at], $name, 'ParameterValue', $name)
+                $completions[$at].CompletionText, $name, 'ParameterValue', $name)
         }
     }
     $completions
