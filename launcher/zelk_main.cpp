@@ -1249,10 +1249,11 @@ void PrintInAscii(const wchar_t* name) {
     }
     bytes[used++] = '\\';
     bytes[used++] = 'u';
-    for (int shift = 12; shift >= 0; shift -= 4)
+    for (int shift = 12; shift >= 0; shift -= 4) {
       bytes[used++] = "0123456789ABCDEF"[(*c >> shift) & 15];
+    }
   }
-  fwrite(bytes, 1, used, stdout);
+  if (used > 0) fwrite(bytes, 1, used, stdout);
 }
 
 // The names that begin with `text`, then those that only hold it, each in
