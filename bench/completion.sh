@@ -2,7 +2,9 @@
 # Times PowerShell completing "zelk <partial>" with zelk's completion script
 # loaded as the README says and 10,000 names registered (TabExpansion2, what
 # a Tab press runs), against the zelk --complete-codes run inside it, so the
-# difference is the script's own work. Run on demand, not part of the tests:
+# difference is the script's own work: in the full language and in
+# ConstrainedLanguage, each in a PowerShell of its own, side by side. Run on
+# demand, not part of the tests:
 #   bench/completion.sh [build-dir]
 # COMPLETION_ROUNDS changes how many rounds each case runs.
 set -eu
@@ -47,5 +49,9 @@ exit \$rc
 EOF2
 chmod +x "$stand_in"
 
-POWERSHELL_TELEMETRY_OPTOUT=1 POWERSHELL_UPDATECHECK=Off "$pwsh" -NoProfile -NonInteractive \
-  -File bench/completion_bench.ps1 -Mirror "$mirror" -Rounds "$rounds"
+export POWERSHELL_TELEMETRY_OPTOUT=1 POWERSHELL_UPDATECHECK=Off
+for language in FullLanguage ConstrainedLanguage; do
+  "$pwsh" -NoProfile -NonInteractive -File bench/completion_bench.ps1 -Mirror "$mirror" \
+    -Rounds "$rounds" -Language "$language" -Out "$sandbox/logs/completion-$language.xml"
+done
+"$pwsh" -NoProfile -NonInteractive -File bench/completion_bench.ps1 -Report "$sandbox/logs"

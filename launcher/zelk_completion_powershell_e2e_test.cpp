@@ -59,6 +59,7 @@ ProgramMap CompletionMap() {
            L"a--%b",
            L"a*",
            L"a\"b",
+           L"a\\b",
        }) {
     map.push_back({name, L"D:\\p\\" + std::to_wstring(map.size()) + L".exe"});
   }

@@ -189,6 +189,9 @@ namespace {
 using win32::DWORD;
 using win32::HANDLE;
 
+// zelk's own exit codes; a program zelk waits for gives its own instead.
+enum ZelkExit { kZelkSuccess = 0, kZelkFailure = 1 };
+
 // ========================================================================
 // Console state and events: the console as the user had it, and Ctrl+C,
 // Ctrl+Break and close while a program starts or runs
@@ -780,37 +783,43 @@ void OwnFolder(const wchar_t* path, wchar_t* folder) {
 // that ends a console program with zelk
 // ========================================================================
 
-// Whether the PE header marks the file as a GUI program (subsystem 2).
-// Anything unreadable counts as a console program and is waited for. The
-// DOS header keeps the PE header's offset at 60 (e_lfanew, 32 bits); there
-// "PE\0\0" is followed by the 20-byte file header and the optional header,
-// whose Subsystem field lies at 68 in both PE32 and PE32+: byte 92 on.
-bool IsGuiImage(const wchar_t* file) {
+// The subsystem the PE header gives (2 for a GUI program), 0 when the
+// header cannot be read. The DOS header keeps the PE header's offset at 60
+// (e_lfanew, 32 bits); there "PE\0\0" is followed by the 20-byte file
+// header and the optional header, whose Subsystem field lies at 68 in both
+// PE32 and PE32+: byte 92 on.
+int ImageSubsystem(const wchar_t* file) {
   HANDLE handle = win32::CreateFileW(file, win32::kGenericRead, win32::kShareAll, nullptr,
                                      win32::kOpenExisting, 0, nullptr);
-  if (handle == reinterpret_cast<HANDLE>(-1)) return false;
+  if (handle == reinterpret_cast<HANDLE>(-1)) return 0;
   unsigned char dos[64];
   unsigned char pe[94];
   DWORD read = 0;
-  bool gui = false;
+  int subsystem = 0;
   if (win32::ReadFile(handle, dos, sizeof(dos), &read, nullptr) && read == sizeof(dos) &&
       dos[0] == 'M' && dos[1] == 'Z') {
     const long offset = dos[60] | dos[61] << 8 | dos[62] << 16 | dos[63] << 24;
     if (win32::SetFilePointer(handle, offset, nullptr, 0) != 0xFFFFFFFF &&
         win32::ReadFile(handle, pe, sizeof(pe), &read, nullptr) && read == sizeof(pe) &&
         pe[0] == 'P' && pe[1] == 'E' && pe[2] == 0 && pe[3] == 0) {
-      gui = (pe[92] | pe[93] << 8) == 2;
+      subsystem = pe[92] | pe[93] << 8;
     }
   }
   win32::CloseHandle(handle);
-  return gui;
+  return subsystem;
 }
+
+// Anything unreadable counts as a console program and is waited for.
+bool IsGuiImage(const wchar_t* file) { return ImageSubsystem(file) == 2; }
 
 // The program an App execution alias names, from the alias's reparse data:
 // the tag, the data's length in 16 bits and 16 reserved bits, then version 3
-// and NUL-ended strings: the package's family name, the application's id,
-// the target's path and more. False for anything else.
-bool AppExecLinkTarget(const unsigned char* data, DWORD size, wchar_t* target) {
+// and NUL-ended strings: the package's family name, the application's user
+// model id, the target's path and the application's type, "0" for a desktop
+// program packaged and "1" to "3" for a UWP app, which `uwp` tells. False
+// for anything else.
+bool AppExecLinkTarget(const unsigned char* data, DWORD size, wchar_t* target, bool& uwp) {
+  uwp = false;
   if (size < 12) return false;
   const DWORD tag = data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24;
   const DWORD end = 8 + (data[4] | data[5] << 8);
@@ -820,22 +829,40 @@ bool AppExecLinkTarget(const unsigned char* data, DWORD size, wchar_t* target) {
   }
   int string = 0;
   int length = 0;
-  for (DWORD at = 12; at + 1 < end; at += 2) {
+  wchar_t type = L'\0';
+  int typeLength = 0;
+  for (DWORD at = 12; at + 1 < end && string < 4; at += 2) {
     const wchar_t c = static_cast<wchar_t>(data[at] | data[at + 1] << 8);
     if (string == 2 && c != L'\0') {
       if (length == kTextSize - 1) return false;
       target[length++] = c;
     }
-    if (c == L'\0' && ++string == 3) {
-      target[length] = L'\0';
-      return length > 0;
-    }
+    if (string == 3 && c != L'\0' && typeLength++ == 0) type = c;
+    if (c == L'\0' && ++string == 4) uwp = typeLength == 1 && type >= L'1' && type <= L'3';
   }
-  return false;
+  target[length] = L'\0';
+  return string >= 3 && length > 0;
 }
 
-// The target of the App execution alias `file`; false for any other file.
-bool ReadAppExecLink(const wchar_t* file, wchar_t* target) {
+wchar_t g_aliasTarget[kTextSize];
+
+// Whether the App execution alias of this reparse data starts a GUI
+// program: the header of the program it names says; where that cannot be
+// read (a packaged program's files are often open only to its package's own
+// processes), a UWP app has a window of its own, while a desktop program
+// may be either and counts as a console program, like any unreadable file.
+// False for other data.
+bool JudgeAppExecLink(const unsigned char* data, DWORD size, bool& gui) {
+  bool uwp = false;
+  if (!AppExecLinkTarget(data, size, g_aliasTarget, uwp)) return false;
+  const int subsystem = ImageSubsystem(g_aliasTarget);
+  gui = subsystem != 0 ? subsystem == 2 : uwp;
+  return true;
+}
+
+// Whether the App execution alias `file` starts a GUI program; false for
+// any other file.
+bool ReadAppExecLink(const wchar_t* file, bool& gui) {
   HANDLE handle = win32::CreateFileW(file, 0, win32::kShareAll, nullptr, win32::kOpenExisting,
                                      win32::kOpenReparsePoint | win32::kBackupSemantics, nullptr);
   if (handle == reinterpret_cast<HANDLE>(-1)) return false;
@@ -844,18 +871,14 @@ bool ReadAppExecLink(const wchar_t* file, wchar_t* target) {
   const bool read = win32::DeviceIoControl(handle, win32::kGetReparsePoint, nullptr, 0, data,
                                            sizeof(data), &size, nullptr);
   win32::CloseHandle(handle);
-  return read && AppExecLinkTarget(data, size, target);
+  return read && JudgeAppExecLink(data, size, gui);
 }
 
-wchar_t g_aliasTarget[kTextSize];
-
 // An App execution alias (a reparse point in WindowsApps, with no PE header
-// to read) is judged by the program it names; one whose target cannot be
-// read counts as a console program, like any other unreadable file.
+// to read) is judged by its own data.
 bool IsGuiProgram(const wchar_t* file, DWORD attributes) {
-  if ((attributes & win32::kAttributeReparsePoint) && ReadAppExecLink(file, g_aliasTarget)) {
-    return IsGuiImage(g_aliasTarget);
-  }
+  bool gui = false;
+  if ((attributes & win32::kAttributeReparsePoint) && ReadAppExecLink(file, gui)) return gui;
   return IsGuiImage(file);
 }
 
@@ -979,12 +1002,12 @@ int StartElevated(const wchar_t* path, const wchar_t* arguments, const wchar_t* 
   info.nShow = win32::kShowNormal;
   if (!shellExecute || !shellExecute(&info)) {
     PrintStartFailure("无法启动", path, win32::GetLastError());
-    return 1;
+    return kZelkFailure;
   }
-  if (!info.hProcess) return 0;
+  if (!info.hProcess) return kZelkSuccess;
   if (!wait) {
     win32::CloseHandle(info.hProcess);
-    return 0;
+    return kZelkSuccess;
   }
   return WaitForExitCode(info.hProcess);
 }
@@ -1010,41 +1033,32 @@ bool CreateSuspended(const wchar_t* file, bool inheritHandles,
                                &startup, &process);
 }
 
-int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
-  LongPathForm(path, g_file);
-  const DWORD attributes = win32::GetFileAttributesW(g_file);
-  if (attributes == win32::kInvalidAttributes) {
-    PrintStartFailure("程序文件不存在", path, win32::GetLastError());
-    return 1;
-  }
-  DWORD refusal = 0;
-  const ProgramKind kind = JudgeProgramKind(path, g_file, g_batchFile, refusal);
-  if (kind == ProgramKind::kRefused) {
-    PrintStartFailure("无法启动", path, refusal);
-    return 1;
-  }
-  const bool batch = kind == ProgramKind::kBatchFile;
-  const bool gui = !batch && IsGuiProgram(g_file, attributes);
-  const bool wait = !gui || waitForGui;
-  g_folder[0] = L'\0';
-  if (gui) OwnFolder(path, g_folder);
+// The command line of the program, or of the interpreter for a batch file,
+// in g_commandLine; false once the reason is printed. `arguments` is where
+// the tail begins in it.
+bool PrepareCommandLine(const wchar_t* path, const wchar_t* tail, bool batch,
+                        const wchar_t*& arguments) {
   if (batch && !CanPassToBatchFile(g_batchFile, tail)) {
     printf("无法把参数安全地传给批处理文件: ");
     PrintWide(path);
     printf("\n原因: 命令解释器会展开参数中的 %%...%% 或在换行处截断。\n");
-    return 1;
+    return false;
   }
   if (batch && !InterpreterPath(g_interpreter)) {
     PrintStartFailure("无法启动", path, win32::GetLastError());
-    return 1;
+    return false;
   }
-  const wchar_t* arguments = L"";
   if (!BuildCommandLine(batch ? g_batchFile : path, tail, batch ? g_interpreter : nullptr,
                         g_commandLine, arguments)) {
     PrintStartFailure("无法启动", path, win32::kErrorCommandLineTooLong);
-    return 1;
+    return false;
   }
+  return true;
+}
 
+// Creates the program suspended, puts a console program in its job, resumes
+// it and, with `wait`, waits for it: its exit code, or zelk's own.
+int RunCommandLine(const wchar_t* path, const wchar_t* arguments, bool batch, bool gui, bool wait) {
   HANDLE job = gui ? nullptr : CreateKillOnCloseJob();
   win32::PROCESS_INFORMATION process = {};
   FlushAndRestoreConsole();
@@ -1064,7 +1078,7 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
       return StartElevated(path, arguments, g_folder, wait);
     }
     PrintStartFailure("无法启动", path, error);
-    return 1;
+    return kZelkFailure;
   }
   // Inside a job that refuses a nested one the program runs without it.
   if (job && !win32::AssignProcessToJobObject(job, process.hProcess)) {
@@ -1077,11 +1091,34 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
   win32::CloseHandle(process.hThread);
   if (!wait) {
     win32::CloseHandle(process.hProcess);
-    return 0;
+    return kZelkSuccess;
   }
   const int code = WaitForExitCode(process.hProcess);
   if (job) ReleaseJob(job);
   return code;
+}
+
+// The file and its kind, the command line, then the run.
+int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
+  LongPathForm(path, g_file);
+  const DWORD attributes = win32::GetFileAttributesW(g_file);
+  if (attributes == win32::kInvalidAttributes) {
+    PrintStartFailure("程序文件不存在", path, win32::GetLastError());
+    return kZelkFailure;
+  }
+  DWORD refusal = 0;
+  const ProgramKind kind = JudgeProgramKind(path, g_file, g_batchFile, refusal);
+  if (kind == ProgramKind::kRefused) {
+    PrintStartFailure("无法启动", path, refusal);
+    return kZelkFailure;
+  }
+  const bool batch = kind == ProgramKind::kBatchFile;
+  const bool gui = !batch && IsGuiProgram(g_file, attributes);
+  g_folder[0] = L'\0';
+  if (gui) OwnFolder(path, g_folder);
+  const wchar_t* arguments = L"";
+  if (!PrepareCommandLine(path, tail, batch, arguments)) return kZelkFailure;
+  return RunCommandLine(path, arguments, batch, gui, !gui || waitForGui);
 }
 
 // ========================================================================
@@ -1194,39 +1231,54 @@ void PrintNoMatch(const wchar_t* name) {
   printf("输入 zelk 查看所有程序。\n");
 }
 
-// A name in ASCII alone, which reads alike in every console encoding: a
-// name of printable ASCII as it is after a "'", any other as its UTF-16
-// units in decimal, separated by blanks, which PowerShell turns back with
-// [char] casts, as even its ConstrainedLanguage allows. Most names are of
-// the first kind, which PowerShell takes as they come.
+// A name in ASCII alone, which reads alike in every console encoding:
+// printable ASCII as it is, a backslash and every other UTF-16 unit as
+// \uXXXX, which PowerShell's [regex]::Unescape turns back, as even its
+// ConstrainedLanguage allows.
 void PrintInAscii(const wchar_t* name) {
-  bool plain = true;
-  for (int i = 0; name[i] && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
-  if (plain) {
-    printf("'");
-    PrintWide(name);
-    return;
+  char bytes[512];
+  int used = 0;
+  for (const wchar_t* c = name; *c; ++c) {
+    if (used > static_cast<int>(sizeof(bytes)) - 6) {
+      fwrite(bytes, 1, used, stdout);
+      used = 0;
+    }
+    if (*c >= 0x20 && *c < 0x7F && *c != L'\\') {
+      bytes[used++] = static_cast<char>(*c);
+      continue;
+    }
+    bytes[used++] = '\\';
+    bytes[used++] = 'u';
+    for (int shift = 12; shift >= 0; shift -= 4) {
+      bytes[used++] = "0123456789ABCDEF"[(*c >> shift) & 15];
+    }
   }
-  for (int i = 0; name[i]; ++i) printf(i > 0 ? " %u" : "%u", static_cast<unsigned>(name[i]));
+  if (used > 0) fwrite(bytes, 1, used, stdout);
 }
 
 // The names that begin with `text`, then those that only hold it, each in
-// table order, one a line; with `codes` as PrintInAscii writes them.
+// table order, one a line; with `codes` all on one line, as PrintInAscii
+// writes them and apart by \u0000 (NUL, which no name holds), so that
+// PowerShell decodes the whole answer in one call.
 int Complete(const wchar_t* text, bool codes) {
+  int found = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < g_exeCount; ++i) {
       const int at = FindFolded(g_exeMap[i].name, text);
       if (pass == 0 ? at == 0 : at > 0) {
-        if (codes) {
-          PrintInAscii(g_exeMap[i].name);
-        } else {
+        if (!codes) {
           PrintWide(g_exeMap[i].name);
+          printf("\n");
+          continue;
         }
-        printf("\n");
+        if (!g_exeMap[i].name[0]) continue;  // nothing to offer
+        if (found++ > 0) fputs("\\u0000", stdout);
+        PrintInAscii(g_exeMap[i].name);
       }
     }
   }
-  return 0;
+  if (found > 0) printf("\n");
+  return kZelkSuccess;
 }
 
 wchar_t g_codesText[kTextSize];
@@ -1245,7 +1297,7 @@ int CompleteCodes(int argc, wchar_t** argv) {
       printf("不是字符代码: ");
       PrintWide(argv[k]);
       printf("\n");
-      return 1;
+      return kZelkFailure;
     }
     g_codesText[length++] = static_cast<wchar_t>(unit);
   }
@@ -1298,40 +1350,49 @@ Register-ArgumentCompleter -Native -CommandName 'zelk', 'zelk.exe', 'zelk-plus',
     } finally {
         $global:LASTEXITCODE = $exitCode
     }
+    if ($lines.Count -eq 0) { return }
+    # The whole answer decoded at once, not name by name: for thousands of
+    # names a loop would cost more than the call.
+    try {
+        $names = @([regex]::Unescape(-join $lines) -split '\x00')
+    } catch {
+        return
+    }
+    # Bare, PowerShell would read more than the name into blanks, its
+    # operators, any of its quotes (the curly ones too), a leading dash (a
+    # parameter, also as an en or em dash) and a leading ~ (the home folder).
+    # Such a name goes inside single quotes, where each single quote of any
+    # kind is doubled; no other name holds one.
+    $special = '[\s''"`$&|;,(){}<>@#\u2018-\u201E]'
+    $leading = '[-\u2013-\u2015~]'
+    $quoted = @($names -match "$special|^$leading")
+    # The full language makes the CompletionResult objects in one cast (and
+    # with ::new, not the slow New-Object, one that lists a quoted name
+    # bare); ConstrainedLanguage allows neither, and PowerShell makes them of
+    # plain strings, listed as they are inserted.
     $full = $ExecutionContext.SessionState.LanguageMode -eq 'FullLanguage'
-    foreach ($line in $lines) {
-        # ASCII names as they are after a quote, others as character codes.
-        if ($line -like "'?*") {
-            $name = $line.Substring(1)
-        } elseif ($line -match '^\d+( \d+)*$') {
-            $name = -join [char[]][int[]]($line -split ' ')
-        } else {
-            continue
-        }
-        # Bare, PowerShell would read more than the name into blanks, its
-        # operators, any of its quotes (the curly ones too), a leading dash
-        # (a parameter, also as an en or em dash) and a leading ~ (the home
-        # folder). Inside single quotes each single quote of any kind is
-        # doubled.
-        $completion = $name
-        if ($name -match '[\s''"`$&|;,(){}<>@#\u2018-\u201E]|^[-\u2013-\u2015~]') {
-            $completion = "'" + ($name -replace '[''\u2018-\u201B]', '$0$0') + "'"
-        }
-        if ($full) {
-            # ::new, not New-Object, which costs most of a completion of
-            # thousands of names; Register-ArgumentCompleter needs 5.0 anyway.
-            [System.Management.Automation.CompletionResult]::new($completion, $name, 'ParameterValue', $name)
-        } else {
-            $completion
+    if ($quoted.Count -eq 0) {
+        if ($full) { return [System.Management.Automation.CompletionResult[]]$names }
+        return $names
+    }
+    $completions = $names -replace '[''\u2018-\u201B]', '$0$0' -replace "(?s)^(?=$leading|.*?$special).*", '''$0'''
+    if ($full) {
+        $completions = [System.Management.Automation.CompletionResult[]]$completions
+        $at = -1
+        foreach ($name in $quoted) {
+            $at = [array]::IndexOf($names, $name, $at + 1)
+            $completions[$at] = [System.Management.Automation.CompletionResult]::new(
+                $completions[$at].CompletionText, $name, 'ParameterValue', $name)
         }
     }
+    $completions
 }
 )ps";
 
 int PrintCompletion(const wchar_t* shell) {
   if (shell && _wcsicmp(shell, L"powershell") == 0) {
     fputs(kPowerShellCompletion, stdout);
-    return 0;
+    return kZelkSuccess;
   }
   printf("未知选项: --completion");
   if (shell) {
@@ -1339,7 +1400,7 @@ int PrintCompletion(const wchar_t* shell) {
     PrintWide(shell);
   }
   printf("\n输入 zelk --help 查看用法。\n");
-  return 1;
+  return kZelkFailure;
 }
 
 // ========================================================================
@@ -1373,7 +1434,7 @@ int ListPrograms() {
   // The empty text matches every entry, in table order.
   const std::vector<const ExeEntry*> all = FuzzyFind(L"");
   PrintProgramTable(all.data(), static_cast<int>(all.size()));
-  return 0;
+  return kZelkSuccess;
 }
 
 // The path of the program `name` stands for: the entry of that exact name,
@@ -1423,30 +1484,30 @@ int Run(int argc, wchar_t** argv) {
   if (argc <= first) {
     if (first == 1) return ListPrograms();
     PrintUsage();
-    return 1;
+    return kZelkFailure;
   }
   const wchar_t* name = argv[first];
   if (wcscmp(name, L"--help") == 0 || wcscmp(name, L"-h") == 0) {
     PrintUsage();
-    return 0;
+    return kZelkSuccess;
   }
   if (wcscmp(name, L"--version") == 0) {
     PrintVersion();
-    return 0;
+    return kZelkSuccess;
   }
   // Names never begin with "-".
   if (name[0] == L'-') {
     printf("未知选项: ");
     PrintWide(name);
     printf("\n输入 zelk --help 查看用法。\n");
-    return 1;
+    return kZelkFailure;
   }
   const wchar_t* path = FindProgram(name, !pathOnly);
-  if (!path) return 1;
+  if (!path) return kZelkFailure;
   if (pathOnly) {
     PrintWide(path);
     printf("\n");
-    return 0;
+    return kZelkSuccess;
   }
   // The rest goes on as typed, not as the runtime's argv put back together.
   return StartProgram(path, ArgumentsAfter(win32::GetCommandLineW(), first), waitForGui);
@@ -1461,7 +1522,14 @@ int wmain(int argc, wchar_t** argv) {
   // Before UTF-8 is set, so that no way out leaves the console in it.
   win32::SetConsoleCtrlHandler(OnConsoleEvent, 1);
   UseUtf8Output();
-  const int code = Run(argc, argv);
+  int code = kZelkFailure;
+  try {
+    code = Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Only the table's lookups allocate, before anything starts, so nothing
+    // is left halfway: one line, as zelk-plus and zelk-path end then.
+    printf("内存不足，操作未完成。\n");
+  }
   FlushAndRestoreConsole();
   return code;
 }

@@ -410,25 +410,32 @@ TEST(LauncherAliasTest, TheTargetComesFromTheAppExecLinkData) {
     const char* what;
     std::vector<unsigned char> data;
     const wchar_t* target;  // nullptr: none
+    bool uwp;
   };
   const Case cases[] = {
       {"an alias", ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget, L"0"}),
-       kWtTarget},
+       kWtTarget, false},
+      {"a UWP app's", ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget, L"1"}),
+       kWtTarget, true},
       {"without the last string", ReparseData(win32::kTagAppExecLink, 3, {package, app, kWtTarget}),
-       kWtTarget},
-      {"a symbolic link", ReparseData(0xA000000C, 3, {package, app, kWtTarget}), nullptr},
+       kWtTarget, false},
+      {"a symbolic link", ReparseData(0xA000000C, 3, {package, app, kWtTarget}), nullptr, false},
       {"another version", ReparseData(win32::kTagAppExecLink, 2, {package, app, kWtTarget}),
-       nullptr},
-      {"two strings", ReparseData(win32::kTagAppExecLink, 3, {package, app}), nullptr},
-      {"an empty target", ReparseData(win32::kTagAppExecLink, 3, {package, app, L""}), nullptr},
-      {"a target without its NUL", cut, nullptr},
-      {"a length beyond the data", longer, nullptr},
-      {"a header only", std::vector<unsigned char>(11, 0), nullptr},
+       nullptr, false},
+      {"two strings", ReparseData(win32::kTagAppExecLink, 3, {package, app}), nullptr, false},
+      {"an empty target", ReparseData(win32::kTagAppExecLink, 3, {package, app, L""}), nullptr,
+       false},
+      {"a target without its NUL", cut, nullptr, false},
+      {"a length beyond the data", longer, nullptr, false},
+      {"a header only", std::vector<unsigned char>(11, 0), nullptr, false},
   };
   for (const Case& c : cases) {
     wchar_t target[kTextSize] = L"unchanged";
-    const bool found = AppExecLinkTarget(c.data.data(), static_cast<DWORD>(c.data.size()), target);
+    bool uwp = !c.uwp;
+    const bool found =
+        AppExecLinkTarget(c.data.data(), static_cast<DWORD>(c.data.size()), target, uwp);
     EXPECT_EQ(found, c.target != nullptr) << c.what;
+    EXPECT_EQ(uwp, c.uwp) << c.what;
     if (found && c.target) {
       EXPECT_EQ(std::wstring(target), c.target) << c.what;
     }
@@ -442,20 +449,56 @@ std::wstring BuildTreeFile(const char* linuxPath) {
 }
 
 // Wine can make no App execution alias, so the decision is taken here on the
-// targets an alias's data may name: the program's own header decides, and a
-// target that cannot be read counts as a console program, as before.
-TEST(LauncherAliasTest, AnAliasIsJudgedByTheProgramItNames) {
+// data an alias may hold: the header of the program it names decides; where
+// that cannot be read (a packaged program's files are often open only to its
+// package's own processes), the application type does: a UWP app (types 1 to
+// 3) has a window of its own, while a desktop program packaged (type 0) may
+// be either and, as any unreadable file, counts as a console program.
+TEST(LauncherAliasTest, AnAliasIsJudgedByTheProgramItNamesElseByItsType) {
   const std::wstring gui = BuildTreeFile(ZELK_PROBE_GUI);
   const std::wstring console = BuildTreeFile(ZELK_PROBE_CONSOLE);
-  for (const std::wstring& target : {gui, console, std::wstring(kWtTarget)}) {
-    const std::vector<unsigned char> data =
-        ReparseData(win32::kTagAppExecLink, 3, {L"Package_x", L"Package_x!App", target, L"0"});
-    wchar_t named[kTextSize];
-    ASSERT_TRUE(AppExecLinkTarget(data.data(), static_cast<DWORD>(data.size()), named));
-    EXPECT_EQ(IsGuiImage(named), target == gui) << testing::PrintToString(target);
+  const std::wstring unreadable = kWtTarget;
+  struct Case {
+    std::wstring target;
+    std::vector<std::wstring> type;  // none: the data ends after the target
+    bool gui;
+  };
+  const Case cases[] = {
+      {gui, {L"0"}, true},
+      {console, {L"0"}, false},
+      {gui, {L"1"}, true},
+      {console, {L"1"}, false},
+      {gui, {}, true},
+      {unreadable, {L"0"}, false},
+      {unreadable, {L"1"}, true},
+      {unreadable, {L"2"}, true},
+      {unreadable, {L"3"}, true},
+      {unreadable, {L"4"}, false},
+      {unreadable, {L"10"}, false},
+      {unreadable, {L""}, false},
+      {unreadable, {}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::wstring> strings = {L"Package_x", L"Package_x!App", c.target};
+    strings.insert(strings.end(), c.type.begin(), c.type.end());
+    const std::vector<unsigned char> data = ReparseData(win32::kTagAppExecLink, 3, strings);
+    bool judged = !c.gui;
+    ASSERT_TRUE(JudgeAppExecLink(data.data(), static_cast<DWORD>(data.size()), judged));
+    EXPECT_EQ(judged, c.gui) << testing::PrintToString(c.target) << " type "
+                             << testing::PrintToString(c.type);
   }
-  // A file marked as a reparse point that is not an alias is judged by its
-  // own header, as a symbolic link is.
+  // A type cut off before its NUL says nothing.
+  std::vector<unsigned char> cut =
+      ReparseData(win32::kTagAppExecLink, 3, {L"Package_x", L"Package_x!App", unreadable, L"1"});
+  cut.resize(cut.size() - 2);
+  SetDataLength(cut, cut.size() - 8);
+  bool judged = true;
+  ASSERT_TRUE(JudgeAppExecLink(cut.data(), static_cast<DWORD>(cut.size()), judged));
+  EXPECT_FALSE(judged);
+  // Other data is no alias, and a file marked as a reparse point that is not
+  // an alias is judged by its own header, as a symbolic link is.
+  const std::vector<unsigned char> link = ReparseData(0xA000000C, 3, {L"a", L"b", gui, L"1"});
+  EXPECT_FALSE(JudgeAppExecLink(link.data(), static_cast<DWORD>(link.size()), judged));
   EXPECT_TRUE(IsGuiProgram(gui.c_str(), win32::kAttributeReparsePoint));
   EXPECT_FALSE(IsGuiProgram(console.c_str(), win32::kAttributeReparsePoint));
 }
@@ -797,6 +840,56 @@ TEST(LauncherConsoleEventTest, WithoutAProgramEveryEventEndsZelkAtOnce) {
   for (DWORD event : {win32::kCtrlCEvent, win32::kCtrlBreakEvent, test32::kCtrlCloseEvent}) {
     win32::PROCESS_INFORMATION run = StartHandlerRun(event, 0);
     EXPECT_EQ(EndOf(run), win32::kStatusControlCExit) << "event " << event;
+  }
+}
+
+const wchar_t kOutOfMemoryOutput[] = L"D:\\zelk-launcher-out-of-memory.txt";
+
+// The half that runs zelk, its argument (if any) from ZELK_OOM_NAME, with the
+// table's lookup out of memory and its output into a file; it ends as zelk
+// ends, so that nothing else is written there.
+TEST(LauncherOutOfMemoryChild, DISABLED_RunsOutOfMemory) {
+  g_fuzzyFindFails = true;
+  ASSERT_TRUE(_wfreopen(kOutOfMemoryOutput, L"wb", stdout));
+  std::wstring name = _wgetenv(L"ZELK_OOM_NAME");
+  wchar_t zelk[] = L"zelk";
+  std::vector<wchar_t*> argv = {zelk};
+  if (!name.empty()) argv.push_back(&name[0]);
+  argv.push_back(nullptr);
+  const int code = ZelkMain(static_cast<int>(argv.size()) - 1, argv.data());
+  fflush(stdout);
+  std::_Exit(code);
+}
+
+// Out of memory, as the generated lookups are when their vector cannot
+// grow, zelk ends with the programs' one line and exit code 1, after what
+// it had printed.
+TEST(LauncherOutOfMemoryTest, ARunOutOfMemoryEndsWithOneLine) {
+  struct Case {
+    const wchar_t* name;
+    std::string output;
+  };
+  const Case cases[] = {
+      {L"", "\n已注册 1 个程序:\n\n内存不足，操作未完成。\n"},
+      {L"fo", "内存不足，操作未完成。\n"},
+  };
+  wchar_t self[1024];
+  test32::GetModuleFileNameW(nullptr, self, 1024);
+  for (const Case& c : cases) {
+    _wremove(kOutOfMemoryOutput);
+    test32::SetEnvironmentVariableW(L"ZELK_OOM_NAME", c.name);
+    win32::PROCESS_INFORMATION run =
+        Start(L"\"" + std::wstring(self) +
+              L"\" --gtest_also_run_disabled_tests"
+              L" --gtest_filter=LauncherOutOfMemoryChild.DISABLED_RunsOutOfMemory");
+    test32::SetEnvironmentVariableW(L"ZELK_OOM_NAME", nullptr);
+    EXPECT_EQ(EndOf(run), 1u) << testing::PrintToString(std::wstring(c.name));
+    std::string output;
+    FILE* in = _wfopen(kOutOfMemoryOutput, L"rb");
+    ASSERT_TRUE(in);
+    for (int byte = fgetc(in); byte != EOF; byte = fgetc(in)) output += static_cast<char>(byte);
+    fclose(in);
+    EXPECT_EQ(output, c.output) << testing::PrintToString(std::wstring(c.name));
   }
 }
 

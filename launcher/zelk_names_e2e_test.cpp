@@ -117,18 +117,23 @@ TEST_F(LauncherNamesTest, CompleteListsPrefixesThenContainingNames) {
 
 // The same with the text as decimal UTF-16 units and the names in ASCII,
 // which no shell or console encoding changes: 102 111 111 is "foo", 26032
-// "新"; a name of printable ASCII follows a "'", any other is its units.
+// "新"; printable ASCII stays, a backslash and any other unit is \uXXXX, and
+// the names share one line, apart by \u0000.
 TEST_F(LauncherNamesTest, CompleteCodesTakesUnitsAndGivesAscii) {
-  const std::string chinese = "32534 36753 22120 45 26032 29256\n";
+  const std::string chinese = "\\u7F16\\u8F91\\u5668-\\u65B0\\u7248";
+  const std::string nul = "\\u0000";
   ExpectRuns({
-      {L" --complete-codes 102 111 111", 0, "'food\n'foobar\n'FOOBAT\n'foobaz\n'seafood\n'x-foo\n"},
-      {L" --complete-codes 70 79 79 66", 0, "'foobar\n'FOOBAT\n'foobaz\n"},
-      {L" --complete-codes 26032", 0, chinese},
-      {L" --complete-codes 45 26032", 0, chinese},
+      {L" --complete-codes 102 111 111", 0,
+       "food" + nul + "foobar" + nul + "FOOBAT" + nul + "foobaz" + nul + "seafood" + nul +
+           "x-foo\n"},
+      {L" --complete-codes 70 79 79 66", 0, "foobar" + nul + "FOOBAT" + nul + "foobaz\n"},
+      {L" --complete-codes 26032", 0, chinese + "\n"},
+      {L" --complete-codes 45 26032", 0, chinese + "\n"},
       {L" --complete-codes 45 45 37", 0, ""},
       {L" --complete-codes 126", 0, ""},
       {L" --complete-codes", 0,
-       "'food\n'foobar\n'FOOBAT\n'foobaz\n" + chinese + "'seafood\n'x-foo\n"},
+       "food" + nul + "foobar" + nul + "FOOBAT" + nul + "foobaz" + nul + chinese + nul + "seafood" +
+           nul + "x-foo\n"},
       {L" --complete-codes 102 x", 1, "不是字符代码: x\n"},
       {L" --complete-codes 65536", 1, "不是字符代码: 65536\n"},
       {L" --complete-codes 0", 1, "不是字符代码: 0\n"},
