@@ -86,7 +86,7 @@ std::string LastLogLines(const std::string& bytes, size_t count, unsigned codePa
     if (utf8.size() > kLogLineBytes) {
       size_t cut = kLogLineBytes;
       while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;
-      utf8 = utf8.substr(0, cut) + "…";
+      utf8.replace(cut, std::string::npos, "…");
     }
     shown += "  " + utf8 + "\n";
   }
