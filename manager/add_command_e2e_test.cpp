@@ -299,6 +299,19 @@ TEST_F(AddCommandTest, CompileErrorShowsTheCompilersMessage) {
   ExpectStaleLauncher({{L"myapp", kApp}});
 }
 
+// The repair's rebuild, for a map the launcher does not know, says so too.
+TEST_F(AddCommandTest, RepairRebuildNamesAMissingCompilerToo) {
+  std::string output;
+  ASSERT_EQ(RunZelkPlus(kApp, output), 0);
+  WriteFileBytes(kMapFile, FormatProgramMap({{L"myapp", kApp}, {L"other", L"C:\\other.exe"}}));
+  HideCompiler();
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  RestoreCompiler();
+  EXPECT_EQ(output, Crlf("警告: zelk.exe 与已注册的程序不一致，重新编译失败。\n" +
+                         NoCompilerLine() + "该程序已注册为: myapp\n") +
+                        kClosingPrompt);
+}
+
 TEST_F(AddCommandTest, CompilerThatCannotBeStarted) {
   WriteFileBytes(kLauncher, kOldLauncher);
   HideCmd();

@@ -158,6 +158,8 @@ bool RebuildLauncher(std::string& reason) {
   // Made anew before anything else, so that no older compile's words are
   // taken for this one's.
   HANDLE log = CreateCompileLog();
+  // One that could not be made anew holds another compile's words.
+  const bool logged = log != nullptr;
   if (IsCompilerMissing()) {
     if (log) CloseHandle(log);
     reason = MissingCompilerLine();
@@ -196,7 +198,7 @@ bool RebuildLauncher(std::string& reason) {
   }
   SetConsoleEventAction(nullptr);
   if (!rebuilt && started) {
-    reason = RebuildFailureLine(timedOut, exitCode, readError) + CompileLogLines();
+    reason = RebuildFailureLine(timedOut, exitCode, readError) + (logged ? CompileLogLines() : "");
   }
   return rebuilt;
 }
