@@ -17,15 +17,15 @@
 namespace {
 
 // Whether the launcher knows exactly the map's entries: the record says it
-// was built from the data source the map gives, or there is no launcher and
-// nothing for one to know.
-bool IsLauncherInStep(const ProgramMap& map) {
+// was built from `table`, the data source the map gives, or there is no
+// launcher and nothing for one to know.
+bool IsLauncherInStep(const ProgramMap& map, const std::string& table) {
   std::string image;
   const unsigned long error = ReadWholeFile(kLauncherFile, image);
   if (error == ERROR_FILE_NOT_FOUND) return map.empty();
   // One that cannot be read now (a scanner's hold) is not rebuilt on a guess.
   if (error != 0) return true;
-  return IsWholeImage(image) && IsRecordedBuild(FileStamp(image), FileStamp(FormatDataSource(map)));
+  return IsWholeImage(image) && IsRecordedBuild(FileStamp(image), FileStamp(table));
 }
 
 // A launcher was built or meant to be: a map that a user wrote by hand, with
@@ -73,8 +73,10 @@ std::string RepairLauncher(const ProgramMap* map) {
   }
   StepRebuild rebuild = StepRebuild::kNone;
   std::string reason;
-  if (map && !IsLauncherInStep(*map) && WasLauncherMeant()) {
-    const bool written = WriteDataSource(kDataSourceFile, *map);
+  // Formatted once: a large map costs its formatting once per run.
+  const std::string table = map ? FormatDataSource(*map) : std::string();
+  if (map && !IsLauncherInStep(*map, table) && WasLauncherMeant()) {
+    const bool written = WriteDataSourceText(kDataSourceFile, table);
     rebuild = written && RebuildLauncher(reason) ? StepRebuild::kDone : StepRebuild::kFailed;
   }
   return RepairLine(removed, restored, rebuild, reason);

@@ -27,9 +27,7 @@ const std::wstring kGamma = std::wstring(kProgramDir) + L"\\gamma.exe";
 
 const std::string kRebuilt = Crlf("已修复: zelk.exe 与已注册的程序不一致，已重新编译。\n");
 const std::string kFragmentReplaced = Crlf("已修复: 已删除不完整的 zelk.exe，放回了上一版。\n");
-const std::string kRebuildWarning = Crlf(
-    "\n警告: zelk.exe 编译失败，请手动执行。\n"
-    "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
+const std::string kRebuildWarning = CompileWarning("");
 
 // Waits, a minute at most, for what a run is doing to show.
 bool Eventually(const std::function<bool()>& shown) {
@@ -182,7 +180,7 @@ TEST_F(LauncherRepairTest, ALauncherOutOfStepWithTheMapIsRebuiltByTheNextRun) {
       WriteFileBytes(std::wstring(kMapFile) + L".4294967290-0.tmp", "{");
     } else {
       SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
-      ASSERT_EQ(RunZelkPlus(c.failedCommand, output), 0);
+      ASSERT_EQ(RunZelkPlus(c.failedCommand, output), 2);
       SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
     }
     EXPECT_EQ(RunZelkPlus(c.command, output), c.code);
@@ -199,8 +197,9 @@ TEST_F(LauncherRepairTest, ALauncherOutOfStepWithTheMapIsRebuiltByTheNextRun) {
 TEST_F(LauncherRepairTest, ALinkEndedHalfwayLeavesNoFragmentWhereNoLauncherWas) {
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fragment,fail");
   std::string output;
-  EXPECT_EQ(RunZelkPlus(kAlpha, output), 0);
-  EXPECT_EQ(output, Added("alpha", kAlpha) + BarsUpToCompile() + kRebuildWarning + Ready("alpha"));
+  EXPECT_EQ(RunZelkPlus(kAlpha, output), 2);
+  EXPECT_EQ(output, Added("alpha", kAlpha) + BarsUpToCompile() + kRebuildWarning +
+                        AddedNotRebuilt("alpha"));
   EXPECT_FALSE(FileExists(kLauncherFile));
 
   SetUp();
@@ -221,9 +220,9 @@ TEST_F(LauncherRepairTest, AFragmentBesideTheLauncherAsideIsNeverKept) {
   KillRunAt(kBeta, FragmentIsWritten);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
   std::string output;
-  EXPECT_EQ(RunZelkPlus(kGamma, output), 0);
+  EXPECT_EQ(RunZelkPlus(kGamma, output), 2);
   EXPECT_EQ(output, kFragmentReplaced + Added("gamma", kGamma) + BarsUpToCompile() +
-                        kRebuildWarning + Ready("gamma"));
+                        kRebuildWarning + AddedNotRebuilt("gamma"));
   EXPECT_EQ(ReadFileBytes(kLauncherFile), good);
   std::string listed;
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", listed), 0);
