@@ -154,6 +154,28 @@ TEST_F(RunLockTest, DISABLED_HolderThatOutlastsTheWaitStopsTheRunUnchanged) {
   EXPECT_EQ(CompilerLog(), "");
 }
 
+// A released lock that another program keeps open (an immutable file stands
+// in, as in RefusalsThatPassAreWaitedOut) for the whole wait of two minutes
+// stops the run, which says which file it waited for. On demand only.
+TEST_F(RunLockTest, DISABLED_LockOpenElsewhereForTheWholeWaitStopsTheRunNamingIt) {
+  WriteFileBytes(kRunLockFile, "");
+  const std::string unixLock = UnixPathOf(kRunLockFile);
+  ASSERT_EQ(RunUnixCommand({"chattr", "+i", unixLock}, kProgramDir), 0);
+  RunningProgram run = StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(1), "\n");
+  const bool ended = WaitForSingleObject(run.process, 150000) == WAIT_OBJECT_0;
+  RunUnixCommand({"chattr", "-i", unixLock}, kProgramDir);
+  DeleteFileW(kRunLockFile);
+  EXPECT_TRUE(ended) << "the run still waits";
+  std::string output;
+  EXPECT_EQ(FinishProgram(run, output), 1);
+  const std::string lock = ToUtf8(kRunLockFile);
+  EXPECT_EQ(output, Crlf("运行锁 " + lock + " 仍被其他程序打开，正在等待...\n" + "运行锁 " + lock +
+                         " 仍被其他程序打开，等待超过 120 秒，未做任何更改。\n") +
+                        kClosingPrompt);
+  EXPECT_FALSE(FileExists(kMapFile));
+  EXPECT_EQ(CompilerLog(), "");
+}
+
 // Wine has one session and one user. A run of another session or account
 // (a scheduled task, a second remote desktop, an SSH logon) opens the lock
 // file of the base directory as this one does; the test holds it so.
