@@ -57,7 +57,7 @@ std::string MapLargerThanTheLimit() {
     path += number;
     path += L".exe";
   }
-  const std::string bytes = FormatProgramMap(map);
+  std::string bytes = FormatProgramMap(map);
   WriteFileBytes(kMapFile, bytes);
   return bytes;
 }

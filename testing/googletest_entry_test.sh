@@ -1,6 +1,6 @@
 #!/bin/sh
 # A GoogleTest program's entry passes only when the program ran its tests to
-# GoogleTest's summary: a program that ends itself halfway with 0 or with the
+# GoogleTest's end of the run: a program that ends itself halfway with 0 or with the
 # skip code 77 fails, while a pass, a skip and a failure keep their codes.
 # And every entry that runs a test program runs it so.
 # Usage: googletest_entry_test.sh BUILD-DIR WINE-RUN TEST-PROGRAM
@@ -40,9 +40,9 @@ unchecked=$(ctest --test-dir "$build" -C Slow -N -V 2>/dev/null | grep 'Test com
   grep 'wine-run"\? "[^"]*\.exe"' | grep -v -e 'googletest-entry\.sh"\? "[^"]*wine-run"' \
   -e 'googletest_entry_test\.sh')
 if [ -n "$unchecked" ]; then
-  echo "entries without the check of GoogleTest's summary:" >&2
+  echo "entries without the check of GoogleTest's end of the run:" >&2
   echo "$unchecked" >&2
   failed=1
 fi
-[ "$failed" -eq 0 ] && echo "only a run to GoogleTest's summary passes"
+[ "$failed" -eq 0 ] && echo "only a run to GoogleTest's end passes"
 exit "$failed"

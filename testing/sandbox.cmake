@@ -35,8 +35,8 @@ endfunction()
 # `main`, which ends a run with a skipped test with 77, and its entry of the
 # same name. The entry's command is the program under wine-run, behind
 # testing/googletest-entry.sh, which fails the entry when the program ends
-# without GoogleTest's summary, and behind the commands of RUNNER; it is kept
-# on the target, with the further LABELS, for zelk_add_filtered_test.
+# before GoogleTest's end of the run, and behind the commands of RUNNER; it
+# is kept on the target, with the further LABELS, for zelk_add_filtered_test.
 #   zelk_add_test_program(name main kind source... [RUNNER command...] [LABELS label...])
 function(zelk_add_test_program name main kind)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "RUNNER;LABELS")
