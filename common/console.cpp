@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <new>
+
+#include "out_of_memory.h"
 
 namespace {
 
@@ -37,7 +40,14 @@ bool OutputShowsEscapesAsText() { return g_escapesAsText; }
 
 bool HandleConsoleEvent(unsigned long) {
   void (*action)() = g_eventAction.load();
-  if (action) action();
+  // Nothing above the handler's thread would catch it: the runtime would
+  // abort the process with its own text.
+  try {
+    if (action) action();
+  } catch (const std::bad_alloc&) {
+    printf("%s", kOutOfMemoryLine);
+    fflush(stdout);
+  }
   // Ctrl+C, Ctrl+Break or a closing window ends the process in the default
   // handler, which would skip RestoreConsole.
   PutConsoleBack();

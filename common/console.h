@@ -26,7 +26,8 @@ bool OutputShowsEscapesAsText();
 // event (Ctrl+C, Ctrl+Break, closing the window, logoff, shutdown): runs the
 // event action, if one is set, puts the console back as RestoreConsole does
 // and returns false, so the system's default handling goes on and ends the
-// process with the exit code Windows gives it.
+// process with the exit code Windows gives it. An action that runs out of
+// memory ends with the line of out_of_memory.h, as the programs' top level.
 bool HandleConsoleEvent(unsigned long event);
 
 // A step for the handler to take first, on the handler's own thread, while

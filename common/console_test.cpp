@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
+#include "out_of_memory.h"
+
 namespace {
 
 // A legacy console refuses escape-sequence handling; that it does cannot be
@@ -42,6 +47,23 @@ TEST(ConsoleTest, EveryEventRunsTheActionThenTheDefaultHandling) {
     EXPECT_FALSE(HandleConsoleEvent(event)) << event;
     EXPECT_EQ(g_actionRuns, 1) << "no action once it is cleared: " << event;
   }
+}
+
+void RunOutOfMemory() { throw std::bad_alloc(); }
+
+// An action that runs out of memory on the handler's thread, where nothing
+// would catch it and the runtime would abort the process with its own text,
+// ends as the programs' top level ends such a run: with the one line, the
+// console put back and the default handling.
+TEST(ConsoleTest, EventActionOutOfMemoryEndsWithTheOneLine) {
+  SetConsoleEventAction(RunOutOfMemory);
+  testing::internal::CaptureStdout();
+  bool handled = true;
+  EXPECT_NO_THROW(handled = HandleConsoleEvent(CTRL_CLOSE_EVENT));
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kOutOfMemoryLine));
+  EXPECT_FALSE(handled) << "the default handling must go on";
+  SetConsoleEventAction(nullptr);
 }
 
 }  // namespace

@@ -24,9 +24,19 @@ const int kSweepRounds = 20;
 // A run with a compile of a second ends within about two.
 const unsigned kLongestDelayMs = 2000;
 
-// The first process that `parent` started, opened to wait on and end; null
-// while there is none.
-HANDLE FirstChildOf(DWORD parent) {
+// A child that Wine lists without its image name is still being created:
+// its creator has not started it yet. Killed then, as the compile job of a
+// run killed at that moment kills it, it crashes Wine's server, which ends
+// every process of the sandbox, the test program with exit code 0 and no
+// summary. Windows lists a process with its name from its creation, so the
+// tests kill a run only while no child of it is in that state.
+bool IsBeingCreated(const PROCESSENTRY32W& entry) { return entry.szExeFile[0] == L'\0'; }
+
+// The first process that `parent` started, opened to wait on and end, once
+// it is started; null while there is none, and with `beingCreated` whether
+// one is still being created.
+HANDLE FirstChildOf(DWORD parent, bool* beingCreated = nullptr) {
+  if (beingCreated) *beingCreated = false;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
   PROCESSENTRY32W entry = {};
@@ -34,12 +44,27 @@ HANDLE FirstChildOf(DWORD parent) {
   HANDLE child = nullptr;
   for (BOOL more = Process32FirstW(snapshot, &entry); more && !child;
        more = Process32NextW(snapshot, &entry)) {
-    if (entry.th32ParentProcessID == parent) {
+    if (entry.th32ParentProcessID != parent) continue;
+    if (IsBeingCreated(entry)) {
+      if (beingCreated) *beingCreated = true;
+    } else {
       child = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
     }
   }
   CloseHandle(snapshot);
   return child;
+}
+
+// Ends `run` outright, as Task Manager would, at the first moment when
+// nothing it starts is still being created.
+void KillOutright(RunningProgram& run) {
+  const DWORD pid = GetProcessId(run.process);
+  for (bool beingCreated = true; beingCreated;) {
+    HANDLE child = FirstChildOf(pid, &beingCreated);
+    if (child) CloseHandle(child);
+  }
+  TerminateProcess(run.process, 99);
+  WaitForSingleObject(run.process, INFINITE);
 }
 
 TEST(CompileJobTest, RunKilledAsItsChainAppearsLeavesNoChainRunning) {
@@ -59,8 +84,7 @@ TEST(CompileJobTest, RunKilledAsItsChainAppearsLeavesNoChainRunning) {
       if (!chain && WaitForSingleObject(run.process, 0) == WAIT_OBJECT_0) break;
     }
     ASSERT_NE(chain, nullptr) << "round " << round << ": no compile chain began";
-    TerminateProcess(run.process, 99);
-    WaitForSingleObject(run.process, INFINITE);
+    KillOutright(run);
     // The chain ends with the run's job; one left suspended never would.
     EXPECT_EQ(WaitForSingleObject(chain, 20000), static_cast<DWORD>(WAIT_OBJECT_0))
         << "round " << round << ": the chain outlived the run";
@@ -95,8 +119,7 @@ TEST(CompileJobTest, RunsKilledAtAnyMomentLeaveNoChainAndNoLock) {
     if (ActiveProcesses(run.job) > 1) ++killedDuringCompile;
     // Only zelk-plus: the test's job, which holds it and all it starts,
     // shows what of the chain is left.
-    TerminateProcess(run.process, 99);
-    WaitForSingleObject(run.process, INFINITE);
+    KillOutright(run);
     EXPECT_FALSE(FileExists(kRunLockFile)) << "round " << round;
     int waited = 0;
     while (ActiveProcesses(run.job) != 0 && waited < 200) {

@@ -18,6 +18,8 @@
 #include "manager_paths.h"
 #include "program_map.h"
 #include "run_lock.h"
+#include "test_files.h"
+#include "unix_command.h"
 #include "utf8.h"
 
 namespace {
@@ -152,6 +154,28 @@ TEST_F(RunLockTest, DISABLED_HolderThatOutlastsTheWaitStopsTheRunUnchanged) {
   EXPECT_EQ(CompilerLog(), "");
 }
 
+// A released lock that another program keeps open (an immutable file stands
+// in, as in RefusalsThatPassAreWaitedOut) for the whole wait of two minutes
+// stops the run, which says which file it waited for. On demand only.
+TEST_F(RunLockTest, DISABLED_LockOpenElsewhereForTheWholeWaitStopsTheRunNamingIt) {
+  WriteFileBytes(kRunLockFile, "");
+  const std::string unixLock = UnixPathOf(kRunLockFile);
+  ASSERT_EQ(RunUnixCommand({"chattr", "+i", unixLock}, kProgramDir), 0);
+  RunningProgram run = StartProgram(InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(1), "\n");
+  const bool ended = WaitForSingleObject(run.process, 150000) == WAIT_OBJECT_0;
+  RunUnixCommand({"chattr", "-i", unixLock}, kProgramDir);
+  DeleteFileW(kRunLockFile);
+  EXPECT_TRUE(ended) << "the run still waits";
+  std::string output;
+  EXPECT_EQ(FinishProgram(run, output), 1);
+  const std::string lock = ToUtf8(kRunLockFile);
+  EXPECT_EQ(output, Crlf("运行锁 " + lock + " 仍被其他程序打开，正在等待...\n" + "运行锁 " + lock +
+                         " 仍被其他程序打开，等待超过 120 秒，未做任何更改。\n") +
+                        kClosingPrompt);
+  EXPECT_FALSE(FileExists(kMapFile));
+  EXPECT_EQ(CompilerLog(), "");
+}
+
 // Wine has one session and one user. A run of another session or account
 // (a scheduled task, a second remote desktop, an SSH logon) opens the lock
 // file of the base directory as this one does; the test holds it so.
@@ -172,11 +196,12 @@ TEST_F(RunLockTest, RunOfAnotherSessionOrAccountHoldsTheSameLock) {
 }
 
 // A lock file that this user may not open, stood in for by a folder of its
-// name, stops every changing run before it changes anything.
+// name, stops every changing run before it changes anything, and is named.
 TEST_F(RunLockTest, LockThatCannotBeTakenStopsTheRunUnchanged) {
   ASSERT_TRUE(CreateDirectoryW(kRunLockFile, nullptr));
   const std::string refused =
-      Crlf("无法获取 zelk-plus 运行锁 (错误: 5)，未做任何更改。\n") + kClosingPrompt;
+      Crlf("无法获取 zelk-plus 运行锁 " + ToUtf8(kRunLockFile) + " (错误: 5)，未做任何更改。\n") +
+      kClosingPrompt;
   for (const std::wstring& arguments : {ProgramPath(1), std::wstring(L"--remove prog-01")}) {
     std::string output;
     EXPECT_EQ(RunZelkPlus(arguments, output), 1) << ToUtf8(arguments);
@@ -185,6 +210,53 @@ TEST_F(RunLockTest, LockThatCannotBeTakenStopsTheRunUnchanged) {
   RemoveDirectoryW(kRunLockFile);
   EXPECT_FALSE(FileExists(kMapFile));
   EXPECT_EQ(CompilerLog(), "");
+}
+
+// Refusals that pass are waited out, each from its own start: a folder in
+// the lock's place that goes within the allowance for a refusal, and,
+// after the run has waited behind a holder for longer than that allowance,
+// a released lock that another program keeps open for a while. Wine keeps
+// no released lock delete-pending: the holder's lock made immutable before
+// it lets go stays behind, and every open of it is refused with error 5, as
+// Windows refuses the open of a delete-pending file.
+TEST_F(RunLockTest, RefusalsThatPassAreWaitedOut) {
+  SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"succeed");
+  const std::string unixLock = UnixPathOf(kRunLockFile);
+  ASSERT_NE(unixLock, "");
+  const std::wstring command = InBaseDir(L"zelk-plus.exe") + L" " + ProgramPath(1);
+  for (const bool afterAWait : {false, true}) {
+    ResetCommandTest();
+    MakeProgram(ProgramPath(1));
+    void* lock = nullptr;
+    if (afterAWait) {
+      lock = AcquireRunLock();
+      ASSERT_NE(lock, nullptr);
+    } else {
+      ASSERT_TRUE(CreateDirectoryW(kRunLockFile, nullptr));
+    }
+    RunningProgram run = StartProgram(command, "\n");
+    if (afterAWait) {
+      for (int attempt = 0; attempt < 300 && OutputSoFar(run) != kWaitLine; ++attempt) Sleep(100);
+      EXPECT_EQ(OutputSoFar(run), kWaitLine);
+      // Past the allowance for a refusal, counted from the run's start.
+      Sleep(2500);
+      EXPECT_EQ(RunUnixCommand({"chattr", "+i", unixLock}, kProgramDir), 0);
+      ReleaseRunLock(lock);
+    }
+    // Met by the run, and gone within the allowance.
+    Sleep(1000);
+    if (afterAWait) {
+      RunUnixCommand({"chattr", "-i", unixLock}, kProgramDir);
+      EXPECT_TRUE(DeleteFileW(kRunLockFile));
+    } else {
+      EXPECT_TRUE(RemoveDirectoryW(kRunLockFile));
+    }
+    std::string output;
+    EXPECT_EQ(FinishProgram(run, output), 0) << afterAWait;
+    EXPECT_EQ(output, (afterAWait ? kWaitLine : "") + CompletedAdd("prog-01", ProgramPath(1)))
+        << afterAWait;
+    EXPECT_FALSE(FileExists(kRunLockFile));
+  }
 }
 
 }  // namespace

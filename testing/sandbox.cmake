@@ -33,19 +33,17 @@ endfunction()
 
 # A GoogleTest program for the target, run by ctest under Wine through
 # `main`, which ends a run with a skipped test with 77, and its entry of the
-# same name. The entry's command is the program, or the program behind the
-# commands of RUNNER; it is kept on the target, with the further LABELS, for
-# zelk_add_filtered_test.
+# same name. The entry's command is the program under wine-run, behind
+# testing/googletest-entry.sh, which fails the entry when the program ends
+# before GoogleTest's end of the run, and behind the commands of RUNNER; it
+# is kept on the target, with the further LABELS, for zelk_add_filtered_test.
 #   zelk_add_test_program(name main kind source... [RUNNER command...] [LABELS label...])
 function(zelk_add_test_program name main kind)
   cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "RUNNER;LABELS")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${main} zelk_test_files)
-  if(arg_RUNNER)
-    set(command ${arg_RUNNER} $<TARGET_FILE:${name}>)
-  else()
-    set(command ${name})
-  endif()
+  set(command ${arg_RUNNER} ${CMAKE_SOURCE_DIR}/testing/googletest-entry.sh
+              ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
   add_test(NAME ${name} COMMAND ${command})
   zelk_set_test_entry_properties(${name} ${kind} ${arg_LABELS})
   set_target_properties(${name} PROPERTIES ZELK_TEST_COMMAND "${command}" ZELK_TEST_KIND ${kind}
@@ -72,8 +70,7 @@ set(ZELK_PWSH ${CMAKE_SOURCE_DIR}/build/powershell/pwsh CACHE FILEPATH "pwsh of 
 # environment names pwsh in ZELK_PWSH: add to it with APPEND.
 function(zelk_add_powershell_test name)
   zelk_add_e2e_test(${name} ${ARGN} LABELS powershell
-                    RUNNER ${CMAKE_SOURCE_DIR}/testing/powershell-test.sh ${ZELK_PWSH}
-                           ${CMAKE_BINARY_DIR}/wine-run)
+                    RUNNER ${CMAKE_SOURCE_DIR}/testing/powershell-test.sh ${ZELK_PWSH})
   target_link_libraries(${name} PRIVATE zelk_powershell_test_support)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "ZELK_PWSH=${ZELK_PWSH}")
 endfunction()

@@ -17,6 +17,12 @@ TEST(TestMainChild, DISABLED_Passes) {}
 TEST(TestMainChild, DISABLED_Skips) { GTEST_SKIP() << "skipped on purpose"; }
 TEST(TestMainChild, DISABLED_Fails) { FAIL() << "failed on purpose"; }
 TEST(TestMainChild, DISABLED_Hangs) { Sleep(300000); }
+// Ended halfway, as from outside or by a crash of Wine's server, with a code
+// that would pass or skip: testing/googletest_entry_test.sh.
+TEST(TestMainChild, DISABLED_EndsItselfWithZero) { TerminateProcess(GetCurrentProcess(), 0); }
+TEST(TestMainChild, DISABLED_EndsItselfWithTheSkipCode) {
+  TerminateProcess(GetCurrentProcess(), 77);
+}
 
 DWORD ExitCodeWithFilter(const std::string& filter) {
   wchar_t self[MAX_PATH];
