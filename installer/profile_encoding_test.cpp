@@ -8,14 +8,6 @@
 
 namespace {
 
-const unsigned kWestern = 1252;
-const unsigned kChinese = 936;
-
-std::string Utf16Le(const std::wstring& text) { return Utf16Bytes(text, false); }
-std::string Utf16Be(const std::wstring& text) { return Utf16Bytes(text, true); }
-std::string Utf32Le(const std::wstring& text) { return Utf32Bytes(text, false); }
-std::string Utf32Be(const std::wstring& text) { return Utf32Bytes(text, true); }
-
 TEST(DecodeProfileTest, FollowsTheByteOrderMarkElseTheCodePage) {
   EXPECT_EQ(DecodeProfile(kUtf8Bom + "中", kWestern), L"中");
   EXPECT_EQ(DecodeProfile(kUtf16LeBom + Utf16Le(L"中a"), kWestern), L"中a");

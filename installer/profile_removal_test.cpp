@@ -11,14 +11,6 @@
 
 namespace {
 
-const unsigned kWestern = 1252;
-const unsigned kChinese = 936;
-
-std::string Utf16Le(const std::wstring& text) { return Utf16Bytes(text, false); }
-std::string Utf16Be(const std::wstring& text) { return Utf16Bytes(text, true); }
-std::string Utf32Le(const std::wstring& text) { return Utf32Bytes(text, false); }
-std::string Utf32Be(const std::wstring& text) { return Utf32Bytes(text, true); }
-
 // The line without its CR LF.
 std::string Bare(const std::string& line) { return line.substr(0, line.size() - 2); }
 

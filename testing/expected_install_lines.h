@@ -96,6 +96,16 @@ inline std::string Utf32Bytes(const std::wstring& text, bool bigEndian) {
   return bytes;
 }
 
+inline std::string Utf16Le(const std::wstring& text) { return Utf16Bytes(text, false); }
+inline std::string Utf16Be(const std::wstring& text) { return Utf16Bytes(text, true); }
+inline std::string Utf32Le(const std::wstring& text) { return Utf32Bytes(text, false); }
+inline std::string Utf32Be(const std::wstring& text) { return Utf32Bytes(text, true); }
+
+// The ANSI code pages the profile tests read in: Western European and
+// Simplified Chinese.
+inline constexpr unsigned kWestern = 1252;
+inline constexpr unsigned kChinese = 936;
+
 inline const std::string kUtf16LeBom = "\xFF\xFE";
 inline const std::string kUtf16BeBom = "\xFE\xFF";
 inline const std::string kUtf32LeBom = std::string("\xFF\xFE\0\0", 4);
