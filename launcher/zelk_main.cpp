@@ -98,6 +98,7 @@ const DWORD kCreateSuspended = 0x00000004;
 const DWORD kErrorElevationRequired = 740;
 const DWORD kErrorCommandLineTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE, as CreateProcessW says
 const DWORD kErrorBadExeFormat = 193;
+const DWORD kErrorFileNotFound = 2;
 const int kJobObjectExtendedLimitInformation = 9;
 const DWORD kJobKillOnClose = 0x00002000;
 const DWORD kJobBreakawayOk = 0x00000800;
@@ -172,6 +173,7 @@ __declspec(dllimport) int __stdcall WideCharToMultiByte(unsigned codePage, DWORD
                                                         char* buffer, int size,
                                                         const char* defaultChar, BOOL* usedDefault);
 __declspec(dllimport) HANDLE __stdcall LoadLibraryW(const wchar_t* name);
+__declspec(dllimport) DWORD __stdcall GetModuleFileNameW(HANDLE module, wchar_t* name, DWORD size);
 __declspec(dllimport) void* __stdcall GetProcAddress(HANDLE module, const char* name);
 }
 
@@ -1085,6 +1087,99 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
 }
 
 // ========================================================================
+// Build record: a word when zelk.exe may not know the map's names
+// ========================================================================
+
+// zelk-plus writes zelk_build.txt beside zelk.exe after every good rebuild:
+// "zelk.exe ", "zelk_data.cpp " and, when the table came from the map file
+// as it was, "exe-map.json ", each with the file's size and 64-bit FNV-1a
+// digest, a line each. Read only where no program starts: a start pays
+// nothing for it.
+
+const int kRecordSize = 512;
+char g_record[kRecordSize];
+unsigned char g_block[1 << 16];
+wchar_t g_besideFile[kTextSize];
+
+// The path of `name` beside zelk.exe, or of zelk.exe itself for "".
+bool BesideLauncher(const wchar_t* name) {
+  const DWORD length = win32::GetModuleFileNameW(nullptr, g_besideFile, kTextSize);
+  if (length == 0 || length >= static_cast<DWORD>(kTextSize)) return false;
+  int used = static_cast<int>(length);
+  if (!name[0]) return true;
+  while (used > 0 && g_besideFile[used - 1] != L'\\') --used;
+  return Append(g_besideFile, used, name);
+}
+
+// "<key><size> <digest>\n" of the file at g_besideFile into `line`, as
+// zelk-plus writes it; a missing file is an empty one. Up to `most` of its
+// bytes also go to `text`, when given. False when it cannot be read.
+bool StampLine(const char* key, char* line, int size, char* text = nullptr, int most = 0) {
+  HANDLE file = win32::CreateFileW(g_besideFile, win32::kGenericRead, win32::kShareAll, nullptr,
+                                   win32::kOpenExisting, 0, nullptr);
+  unsigned long long length = 0, digest = 14695981039346656037ull;
+  if (file == reinterpret_cast<HANDLE>(-1)) {
+    if (win32::GetLastError() != win32::kErrorFileNotFound) return false;
+  } else {
+    DWORD read = 0;
+    bool good = true;
+    while ((good = win32::ReadFile(file, g_block, sizeof(g_block), &read, nullptr)) && read > 0) {
+      for (DWORD i = 0; i < read; ++i) {
+        if (text && length + i < static_cast<unsigned long long>(most))
+          text[length + i] = g_block[i];
+        digest = (digest ^ g_block[i]) * 1099511628211ull;
+      }
+      length += read;
+    }
+    win32::CloseHandle(file);
+    if (!good) return false;
+  }
+  if (text) text[length < static_cast<unsigned long long>(most) ? length : most - 1] = '\0';
+  snprintf(line, size, "%s%llu %016llx\n", key, length, digest);
+  return true;
+}
+
+// Where `text` goes on after `prefix`, or null when it does not begin with it.
+const char* After(const char* text, const char* prefix) {
+  while (*prefix) {
+    if (*text++ != *prefix++) return nullptr;
+  }
+  return text;
+}
+
+enum BuildState { kInStep, kOutOfStep, kUnknown };
+
+// In step when the record names this image and the map file as it is now;
+// out of step when it names this image and another map; unknown when there
+// is no record or it names another image, whatever the table holds.
+BuildState JudgeBuild() {
+  char line[96];
+  if (!BesideLauncher(L"zelk_build.txt") ||
+      !StampLine("", line, sizeof(line), g_record, kRecordSize) || !BesideLauncher(L"") ||
+      !StampLine("zelk.exe ", line, sizeof(line))) {
+    return kUnknown;
+  }
+  const char* at = After(g_record, line);
+  at = at ? After(at, "zelk_data.cpp ") : nullptr;
+  while (at && *at && *at != '\n') ++at;
+  if (!at || !*at || !After(at + 1, "exe-map.json ")) return kUnknown;
+  if (!BesideLauncher(L"exe-map.json") || !StampLine("exe-map.json ", line, sizeof(line))) {
+    return kUnknown;
+  }
+  return After(at + 1, line) ? kInStep : kOutOfStep;
+}
+
+// One line after a list or a name not found, where the table may be stale.
+void PrintBuildHint() {
+  const BuildState state = JudgeBuild();
+  if (state == kOutOfStep) {
+    printf("zelk.exe 与已注册的程序不一致，运行 zelk-plus --rebuild 可重新编译。\n");
+  } else if (state == kUnknown) {
+    printf("无法确认 zelk.exe 与已注册的程序一致，运行 zelk-plus --rebuild 可重新编译。\n");
+  }
+}
+
+// ========================================================================
 // Names: the closest ones when nothing matches, and completion
 // ========================================================================
 
@@ -1192,6 +1287,7 @@ void PrintNoMatch(const wchar_t* name) {
     printf("\n");
   }
   printf("输入 zelk 查看所有程序。\n");
+  PrintBuildHint();
 }
 
 // A name in ASCII alone, which reads alike in every console encoding: a
@@ -1373,6 +1469,7 @@ int ListPrograms() {
   // The empty text matches every entry, in table order.
   const std::vector<const ExeEntry*> all = FuzzyFind(L"");
   PrintProgramTable(all.data(), static_cast<int>(all.size()));
+  PrintBuildHint();
   return 0;
 }
 
