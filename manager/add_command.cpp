@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "absolute_path.h"
+#include "command_steps.h"
 #include "commands.h"
 #include "data_source.h"
-#include "launcher_repair.h"
 #include "long_path.h"
 #include "manager_paths.h"
 #include "naming.h"
@@ -47,54 +47,64 @@ bool MapFileIsAbsentOrEmpty() {
          data.nFileSizeLow == 0;
 }
 
-}  // namespace
-
-int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& options) {
-  const std::wstring customName = CustomName(options);
+// Why the add is refused, "" when its arguments pass; `path` is then the
+// program's full path. Only looks: nothing is changed before the repair.
+std::string RefusedArguments(const std::wstring& exePath, const std::wstring& customName,
+                             std::wstring& path) {
   // Stored as UTF-8, such text would turn into another path or name (U+FFFD):
   // refused before anything else reads it.
-  if (HasUnpairedSurrogate(exePath)) {
-    printf("%s路径含有无效字符: %s\n", RepairLauncher(nullptr).c_str(), ToUtf8(exePath).c_str());
-    return 1;
-  }
-  if (HasUnpairedSurrogate(customName)) {
-    printf("%s名称含有无效字符: %s\n", RepairLauncher(nullptr).c_str(), ToUtf8(customName).c_str());
-    return 1;
-  }
-  const std::wstring path = AbsolutePath(exePath);
+  if (HasUnpairedSurrogate(exePath)) return "路径含有无效字符: " + ToUtf8(exePath) + "\n";
+  if (HasUnpairedSurrogate(customName)) return "名称含有无效字符: " + ToUtf8(customName) + "\n";
+  path = AbsolutePath(exePath);
   // A long path is checked in the form that reaches it whatever the
   // machine's long-path setting.
   const std::wstring checked = path.size() < 260 ? exePath : ExtendedLengthPath(path);
   const DWORD attributes = GetFileAttributesW(checked.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    printf("%s文件不存在: %s\n", RepairLauncher(nullptr).c_str(), ToUtf8(exePath).c_str());
-    return 1;
-  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return "文件不存在: " + ToUtf8(exePath) + "\n";
   // A folder named like a program cannot be started by the launcher.
   if (!HasExeSuffix(exePath) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    printf("%s非 .exe 文件: %s\n", RepairLauncher(nullptr).c_str(), ToUtf8(exePath).c_str());
-    return 1;
+    return "非 .exe 文件: " + ToUtf8(exePath) + "\n";
   }
+  return "";
+}
 
+// The entry that holds `path` already, or null.
+const ProgramEntry* RegisteredEntry(const ProgramMap& map, const std::wstring& path) {
+  for (const ProgramEntry& entry : map) {
+    if (_wcsicmp(entry.path.c_str(), path.c_str()) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& options) {
+  const std::wstring customName = CustomName(options);
+  std::wstring path;
+  std::string refusal = RefusedArguments(exePath, customName, path);
   // One read of the map serves the naming and the update: the run lock keeps
   // it from changing in between, and a large map is not read twice. A map
   // whose entries cannot all be read whole is never rewritten.
   ProgramMap map;
-  const bool mapRead = LoadProgramMapForUpdate(kMapFile, map);
-  if (!mapRead && !MapFileIsAbsentOrEmpty()) {
-    printf("%s无法读取 JSON。\n", RepairLauncher(nullptr).c_str());
+  bool mapRead = false;
+  if (refusal.empty()) {
+    mapRead = LoadProgramMapForUpdate(kMapFile, map);
+    if (!mapRead && !MapFileIsAbsentOrEmpty()) refusal = "无法读取 JSON。\n";
+  }
+  const ProgramEntry* registered = refusal.empty() ? RegisteredEntry(map, path) : nullptr;
+  // A run ended before its rebuild may have left this registration unknown
+  // to the launcher: a run that ends without a rebuild of its own has the
+  // repair bring the launcher in step with the map.
+  RepairFirst(registered ? &map : nullptr);
+  if (!refusal.empty()) {
+    printf("%s", refusal.c_str());
     return 1;
   }
-  const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
-  for (const ProgramEntry& entry : map) {
-    if (_wcsicmp(entry.path.c_str(), path.c_str()) == 0) {
-      // A run ended before its rebuild left this registration unknown to
-      // the launcher: the repair brings the launcher in step.
-      printf("%s该程序已注册为: %s\n", RepairLauncher(&map).c_str(), ToUtf8(entry.name).c_str());
-      return 0;
-    }
+  if (registered) {
+    printf("该程序已注册为: %s\n", ToUtf8(registered->name).c_str());
+    return 0;
   }
-  printf("%s", RepairLauncher(nullptr).c_str());
+  const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
   map.push_back(ProgramEntry{name, path});
   const std::string nameText = ToUtf8(name);
   printf("添加: %s\n  -> %s\n\n", nameText.c_str(), ToUtf8(path).c_str());

@@ -71,5 +71,9 @@ std::string FormatDataSource(const ProgramMap& map) {
 }
 
 bool WriteDataSource(const std::wstring& path, const ProgramMap& map) {
-  return WriteFileReplacing(path, FormatDataSource(map));
+  return WriteDataSourceText(path, FormatDataSource(map));
+}
+
+bool WriteDataSourceText(const std::wstring& path, const std::string& text) {
+  return WriteFileReplacing(path, text);
 }

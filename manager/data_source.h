@@ -11,3 +11,6 @@ std::string FormatDataSource(const ProgramMap& map);
 
 // Replaces the file at `path`; on false the old file is whole.
 bool WriteDataSource(const std::wstring& path, const ProgramMap& map);
+
+// Replaces the file at `path` with `text`, FormatDataSource's for a map.
+bool WriteDataSourceText(const std::wstring& path, const std::string& text);

@@ -102,10 +102,11 @@ std::string RepairLauncher(const ProgramMap* map) {
   StepRebuild rebuild = StepRebuild::kNone;
   std::string reason;
   if (map && verdict != LauncherVerdict::kNotAFile) {
+    // Formatted once: a large map costs its formatting once per run.
     const std::string table = FormatDataSource(*map);
     verdict = JudgeLauncher(ReadLauncher(), table, map->empty());
     if (verdict != LauncherVerdict::kInStep && WasLauncherMeant()) {
-      const bool written = WriteDataSource(kDataSourceFile, *map);
+      const bool written = WriteDataSourceText(kDataSourceFile, table);
       rebuild = written && RebuildLauncher(reason) ? StepRebuild::kDone : StepRebuild::kFailed;
     }
   }

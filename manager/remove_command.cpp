@@ -4,9 +4,9 @@
 #include <cwchar>
 #include <string>
 
+#include "command_steps.h"
 #include "commands.h"
 #include "data_source.h"
-#include "launcher_repair.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "progress.h"
@@ -16,21 +16,24 @@
 int RunRemoveCommand(const std::wstring& target) {
   // A map whose entries cannot all be read whole is never rewritten.
   ProgramMap map;
-  if (!LoadProgramMapForUpdate(kMapFile, map)) {
-    printf("%s无法读取 JSON。\n", RepairLauncher(nullptr).c_str());
-    return 1;
-  }
+  const bool mapRead = LoadProgramMapForUpdate(kMapFile, map);
   ProgramMap kept;
   for (const ProgramEntry& entry : map) {
     if (_wcsicmp(entry.name.c_str(), target.c_str()) != 0) kept.push_back(entry);
   }
-  if (kept.size() == map.size()) {
-    // A run ended before its rebuild left the launcher knowing a name that
-    // is gone: the repair brings it in step.
-    printf("%s未找到: %s\n", RepairLauncher(&map).c_str(), ToUtf8(target).c_str());
+  const bool found = kept.size() != map.size();
+  // A run ended before its rebuild may have left the launcher knowing a name
+  // that is gone: a run that ends without a rebuild of its own has the
+  // repair bring the launcher in step with the map.
+  RepairFirst(mapRead && !found ? &map : nullptr);
+  if (!mapRead) {
+    printf("无法读取 JSON。\n");
     return 1;
   }
-  printf("%s", RepairLauncher(nullptr).c_str());
+  if (!found) {
+    printf("未找到: %s\n", ToUtf8(target).c_str());
+    return 1;
+  }
   if (!SaveProgramMap(kMapFile, kept)) {
     printf("写入 JSON 失败。\n");
     return 1;
