@@ -9,6 +9,7 @@
 #include "command_steps.h"
 #include "commands.h"
 #include "data_source.h"
+#include "launcher_record.h"
 #include "long_path.h"
 #include "manager_paths.h"
 #include "naming.h"
@@ -126,7 +127,7 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
   std::string reason;
   if (RebuildLauncher(reason)) {
     ShowProgress(3, 3, "zelk.exe 已重编");
-    printf("\n");
+    printf("\n%s", RecordFailureLine().c_str());
   } else {
     printf("\n警告: zelk.exe 编译失败，请手动执行。\n%s", reason.c_str());
     printf("命令: g++ %s\n", ToUtf8(kCompileArguments).c_str());
