@@ -1101,80 +1101,64 @@ char g_record[kRecordSize];
 unsigned char g_block[1 << 16];
 wchar_t g_besideFile[kTextSize];
 
-// The path of `name` beside zelk.exe, or of zelk.exe itself for "".
-bool BesideLauncher(const wchar_t* name) {
-  const DWORD length = win32::GetModuleFileNameW(nullptr, g_besideFile, kTextSize);
-  if (length == 0 || length >= static_cast<DWORD>(kTextSize)) return false;
-  int used = static_cast<int>(length);
-  if (!name[0]) return true;
-  while (used > 0 && g_besideFile[used - 1] != L'\\') --used;
-  return Append(g_besideFile, used, name);
-}
-
-// "<key><size> <digest>\n" of the file at g_besideFile into `line`, as
-// zelk-plus writes it; a missing file is an empty one. Up to `most` of its
-// bytes also go to `text`, when given. False when it cannot be read.
-bool StampLine(const char* key, char* line, int size, char* text = nullptr, int most = 0) {
+// The file `name` beside zelk.exe (zelk.exe itself for ""): its
+// "<key><size> <digest>\n" as zelk-plus writes it into `line`, a missing file
+// as an empty one, and its first bytes into `text` when given. False when it
+// cannot be read.
+bool StampBeside(const wchar_t* name, const char* key, char* line, char* text) {
+  DWORD used = win32::GetModuleFileNameW(nullptr, g_besideFile, kTextSize);
+  if (used == 0 || used >= static_cast<DWORD>(kTextSize) - 16) return false;
+  if (name[0]) {
+    while (used > 0 && g_besideFile[used - 1] != L'\\') --used;
+    wcscpy(g_besideFile + used, name);
+  }
   HANDLE file = win32::CreateFileW(g_besideFile, win32::kGenericRead, win32::kShareAll, nullptr,
                                    win32::kOpenExisting, 0, nullptr);
+  const bool opened = file != reinterpret_cast<HANDLE>(-1);
+  bool good = opened || win32::GetLastError() == win32::kErrorFileNotFound;
   unsigned long long length = 0, digest = 14695981039346656037ull;
-  if (file == reinterpret_cast<HANDLE>(-1)) {
-    if (win32::GetLastError() != win32::kErrorFileNotFound) return false;
-  } else {
-    DWORD read = 0;
-    bool good = true;
-    while ((good = win32::ReadFile(file, g_block, sizeof(g_block), &read, nullptr)) && read > 0) {
-      for (DWORD i = 0; i < read; ++i) {
-        if (text && length + i < static_cast<unsigned long long>(most))
-          text[length + i] = g_block[i];
-        digest = (digest ^ g_block[i]) * 1099511628211ull;
-      }
-      length += read;
+  DWORD read = 0;
+  while (opened && (good = win32::ReadFile(file, g_block, sizeof(g_block), &read, nullptr)) &&
+         read > 0) {
+    for (DWORD i = 0; i < read; ++i, ++length) {
+      if (text && length < kRecordSize - 1) text[length] = static_cast<char>(g_block[i]);
+      digest = (digest ^ g_block[i]) * 1099511628211ull;
     }
-    win32::CloseHandle(file);
-    if (!good) return false;
   }
-  if (text) text[length < static_cast<unsigned long long>(most) ? length : most - 1] = '\0';
-  snprintf(line, size, "%s%llu %016llx\n", key, length, digest);
-  return true;
+  if (opened) win32::CloseHandle(file);
+  if (text) text[length < kRecordSize - 1 ? length : kRecordSize - 1] = '\0';
+  snprintf(line, 96, "%s%llu %016llx\n", key, length, digest);
+  return good;
 }
 
-// Where `text` goes on after `prefix`, or null when it does not begin with it.
+// Where `text` goes on after `prefix`, or null when it does not begin so.
 const char* After(const char* text, const char* prefix) {
-  while (*prefix) {
-    if (*text++ != *prefix++) return nullptr;
-  }
-  return text;
+  while (*prefix && *text == *prefix) ++text, ++prefix;
+  return *prefix ? nullptr : text;
 }
 
-enum BuildState { kInStep, kOutOfStep, kUnknown };
-
-// In step when the record names this image and the map file as it is now;
-// out of step when it names this image and another map; unknown when there
-// is no record or it names another image, whatever the table holds.
-BuildState JudgeBuild() {
-  char line[96];
-  if (!BesideLauncher(L"zelk_build.txt") ||
-      !StampLine("", line, sizeof(line), g_record, kRecordSize) || !BesideLauncher(L"") ||
-      !StampLine("zelk.exe ", line, sizeof(line))) {
-    return kUnknown;
-  }
-  const char* at = After(g_record, line);
-  at = at ? After(at, "zelk_data.cpp ") : nullptr;
-  while (at && *at && *at != '\n') ++at;
-  if (!at || !*at || !After(at + 1, "exe-map.json ")) return kUnknown;
-  if (!BesideLauncher(L"exe-map.json") || !StampLine("exe-map.json ", line, sizeof(line))) {
-    return kUnknown;
-  }
-  return After(at + 1, line) ? kInStep : kOutOfStep;
-}
-
-// One line after a list or a name not found, where the table may be stale.
+// One line after a list or a name not found when the table may be stale:
+// unless the record names this zelk.exe and the map file as it is now, the
+// way to rebuild, saying whether the record names another map or nothing is
+// known.
 void PrintBuildHint() {
-  const BuildState state = JudgeBuild();
-  if (state == kOutOfStep) {
+  char line[96];
+  const char* map = nullptr;
+  if (StampBeside(L"zelk_build.txt", "", line, g_record) &&
+      StampBeside(L"", "zelk.exe ", line, nullptr)) {
+    map = After(g_record, line);
+  }
+  // The data source's line, whatever it says: zelk cannot know the bytes its
+  // table came from.
+  while (map && *map && *map != '\n') ++map;
+  if (map && (!*map || !After(++map, "exe-map.json ") ||
+              !StampBeside(L"exe-map.json", "exe-map.json ", line, nullptr))) {
+    map = nullptr;
+  }
+  if (map && After(map, line)) return;
+  if (map) {
     printf("zelk.exe 与已注册的程序不一致，运行 zelk-plus --rebuild 可重新编译。\n");
-  } else if (state == kUnknown) {
+  } else {
     printf("无法确认 zelk.exe 与已注册的程序一致，运行 zelk-plus --rebuild 可重新编译。\n");
   }
 }
