@@ -1096,6 +1096,13 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
 // digest, a line each. Read only where no program starts: a start pays
 // nothing for it.
 
+// Unoptimised: a millisecond more on a list does not show, and this halves
+// what the record's reading adds to every rebuild.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O0")
+#endif
+
 const int kRecordSize = 512;
 char g_record[kRecordSize];
 unsigned char g_block[1 << 16];
@@ -1162,6 +1169,10 @@ void PrintBuildHint() {
     printf("无法确认 zelk.exe 与已注册的程序一致，运行 zelk-plus --rebuild 可重新编译。\n");
   }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 // ========================================================================
 // Names: the closest ones when nothing matches, and completion
