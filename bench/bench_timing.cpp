@@ -12,7 +12,7 @@ double NowMs() {
 }
 
 double TimedRunMs(const wchar_t* application, const std::wstring& commandLine,
-                  const std::wstring& outputFile) {
+                  const std::wstring& outputFile, unsigned long expectedCode) {
   HANDLE input = OpenInheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
   HANDLE output = OpenInheritable(outputFile, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOW startup = WithStandardHandles(input, output, output);
@@ -31,5 +31,5 @@ double TimedRunMs(const wchar_t* application, const std::wstring& commandLine,
   }
   CloseHandle(input);
   CloseHandle(output);
-  return started && code == 0 ? elapsed : -1;
+  return started && code == expectedCode ? elapsed : -1;
 }

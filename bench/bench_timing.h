@@ -10,7 +10,8 @@
 double NowMs();
 
 // Milliseconds from the start of `commandLine` to its exit, its output in
-// `outputFile`; -1 when it cannot start or does not end with exit code 0.
-// `application` is CreateProcessW's, null to take it from the command line.
+// `outputFile`; -1 when it cannot start or does not end with exit code
+// `expectedCode`. `application` is CreateProcessW's, null to take it from
+// the command line.
 double TimedRunMs(const wchar_t* application, const std::wstring& commandLine,
-                  const std::wstring& outputFile);
+                  const std::wstring& outputFile, unsigned long expectedCode = 0);

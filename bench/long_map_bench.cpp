@@ -17,6 +17,7 @@
 
 #include "base_dir.h"
 #include "bench_timing.h"
+#include "commands.h"
 #include "manager_paths.h"
 #include "program_map.h"
 
@@ -51,11 +52,12 @@ struct Timing {
 };
 
 // `rounds` runs, each after the map is written anew; false when one fails.
-bool TimeSteps(const ProgramMap& map, const std::wstring& commandLine, int rounds, Timing& timing) {
+bool TimeSteps(const ProgramMap& map, const std::wstring& commandLine, int rounds, Timing& timing,
+               unsigned long code = kExitSuccess) {
   std::vector<double> times;
   for (int round = 0; round < rounds; ++round) {
     if (!SaveProgramMap(kMapFile, map)) return false;
-    const double ms = TimedRunMs(nullptr, commandLine, kOutput);
+    const double ms = TimedRunMs(nullptr, commandLine, kOutput, code);
     if (ms < 0) return false;
     times.push_back(ms);
   }
@@ -88,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
     const ProgramMap map = LongMap(size);
     Timing list, add;
     if (!TimeSteps(map, manager + L" --list", rounds, list) ||
-        !TimeSteps(map, manager + L" " + kNewProgram, rounds, add)) {
+        !TimeSteps(map, manager + L" " + kNewProgram, rounds, add, kExitLauncherNotRebuilt)) {
       fprintf(stderr, "failed at %d entries\n", size);
       return 1;
     }

@@ -12,6 +12,7 @@
 
 #include "base_dir.h"
 #include "bench_timing.h"
+#include "commands.h"
 
 namespace {
 
@@ -19,20 +20,21 @@ struct Case {
   const char* label;
   std::wstring application;  // empty: taken from the command line
   std::wstring commandLine;
-  std::wstring mapTemplate;  // copied over the base directory's map first, when set
+  std::wstring mapTemplate;           // copied over the base directory's map first, when set
+  unsigned long code = kExitSuccess;  // the exit code of a run that went as meant
 };
 
 const wchar_t kOutput[] = L"D:\\perf\\out.txt";
 
 // The milliseconds from the start to the exit, or -1 when it cannot start or
-// does not end with exit code 0.
+// does not end with its case's exit code.
 double TimeRun(const Case& run) {
   if (!run.mapTemplate.empty() &&
       !CopyFileW(run.mapTemplate.c_str(), ZELK_BASE_DIR_W L"\\exe-map.json", FALSE)) {
     return -1;
   }
   return TimedRunMs(run.application.empty() ? nullptr : run.application.c_str(), run.commandLine,
-                    kOutput);
+                    kOutput, run.code);
 }
 
 bool RunGroup(const char* group, const std::vector<Case>& cases, int warmups, int rounds) {
@@ -80,8 +82,10 @@ int wmain(int argc, wchar_t** argv) {
   const std::vector<Case> managerCases = {
       {"help", L"", manager + L" --help", L""},
       {"list-10000", L"", manager + L" --list", maps + L"map-10000.json"},
-      {"add-10", L"", manager + L" D:\\perf\\new.exe", maps + L"map-10.json"},
-      {"add-10000", L"", manager + L" D:\\perf\\new.exe", maps + L"map-10000.json"},
+      {"add-10", L"", manager + L" D:\\perf\\new.exe", maps + L"map-10.json",
+       kExitLauncherNotRebuilt},
+      {"add-10000", L"", manager + L" D:\\perf\\new.exe", maps + L"map-10000.json",
+       kExitLauncherNotRebuilt},
   };
   // The compiler fails at once: the add's own work without the compile.
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");

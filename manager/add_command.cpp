@@ -9,13 +9,11 @@
 #include "command_steps.h"
 #include "commands.h"
 #include "data_source.h"
-#include "launcher_record.h"
 #include "long_path.h"
 #include "manager_paths.h"
 #include "naming.h"
 #include "program_map.h"
 #include "progress.h"
-#include "rebuild.h"
 #include "utf8.h"
 
 namespace {
@@ -34,18 +32,6 @@ std::wstring CustomName(const std::vector<std::wstring>& options) {
 
 bool HasExeSuffix(const std::wstring& path) {
   return path.size() > 4 && _wcsicmp(path.c_str() + path.size() - 4, L".exe") == 0;
-}
-
-// Missing or zero-length is the state before the first registration. A
-// folder in the map's place has no length either, but is no map.
-bool MapFileIsAbsentOrEmpty() {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(kMapFile, GetFileExInfoStandard, &data)) {
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-  }
-  return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && data.nFileSizeHigh == 0 &&
-         data.nFileSizeLow == 0;
 }
 
 // Why the add is refused, "" when its arguments pass; `path` is then the
@@ -77,6 +63,25 @@ const ProgramEntry* RegisteredEntry(const ProgramMap& map, const std::wstring& p
   return nullptr;
 }
 
+// The map and the data source written, the bar at 2/3; false after the
+// message of the write that failed.
+bool WriteMapAndDataSource(const ProgramMap& map) {
+  ShowProgress(0, 3, "正在开始...");
+  if (!SaveProgramMap(kMapFile, map)) {
+    printf("写入 JSON 失败。\n");
+    return false;
+  }
+  ShowProgress(1, 3, "JSON 已更新");
+  Sleep(100);
+  if (!WriteDataSource(kDataSourceFile, map)) {
+    printf("写入 CPP 数据文件失败。\n");
+    return false;
+  }
+  ShowProgress(2, 3, "CPP 已生成");
+  Sleep(100);
+  return true;
+}
+
 }  // namespace
 
 int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& options) {
@@ -88,10 +93,7 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
   // whose entries cannot all be read whole is never rewritten.
   ProgramMap map;
   bool mapRead = false;
-  if (refusal.empty()) {
-    mapRead = LoadProgramMapForUpdate(kMapFile, map);
-    if (!mapRead && !MapFileIsAbsentOrEmpty()) refusal = "无法读取 JSON。\n";
-  }
+  if (refusal.empty() && !ReadMapToUpdate(map, mapRead)) refusal = "无法读取 JSON。\n";
   const ProgramEntry* registered = refusal.empty() ? RegisteredEntry(map, path) : nullptr;
   // A run ended before its rebuild may have left this registration unknown
   // to the launcher: a run that ends without a rebuild of its own has the
@@ -99,39 +101,25 @@ int RunAddCommand(const std::wstring& exePath, const std::vector<std::wstring>& 
   RepairFirst(registered ? &map : nullptr);
   if (!refusal.empty()) {
     printf("%s", refusal.c_str());
-    return 1;
+    return kExitFailure;
   }
   if (registered) {
     printf("该程序已注册为: %s\n", ToUtf8(registered->name).c_str());
-    return 0;
+    return kExitSuccess;
   }
   const std::wstring name = MakeEntryNameIn(path, customName, mapRead ? &map : nullptr);
   map.push_back(ProgramEntry{name, path});
   const std::string nameText = ToUtf8(name);
   printf("添加: %s\n  -> %s\n\n", nameText.c_str(), ToUtf8(path).c_str());
-
-  ShowProgress(0, 3, "正在开始...");
-  if (!SaveProgramMap(kMapFile, map)) {
-    printf("写入 JSON 失败。\n");
-    return 1;
-  }
-  ShowProgress(1, 3, "JSON 已更新");
-  Sleep(100);
-  if (!WriteDataSource(kDataSourceFile, map)) {
-    printf("写入 CPP 数据文件失败。\n");
-    return 1;
-  }
-  ShowProgress(2, 3, "CPP 已生成");
-  Sleep(100);
-  ShowProgress(2, 3, "正在编译 zelk.exe ...");
-  std::string reason;
-  if (RebuildLauncher(reason)) {
-    ShowProgress(3, 3, "zelk.exe 已重编");
-    printf("\n%s", RecordFailureLine().c_str());
-  } else {
-    printf("\n警告: zelk.exe 编译失败，请手动执行。\n%s", reason.c_str());
-    printf("命令: g++ %s\n", ToUtf8(kCompileArguments).c_str());
+  if (!WriteMapAndDataSource(map)) return kExitFailure;
+  // Registered either way; only a rebuilt launcher starts it.
+  if (!CompileStep()) {
+    printf(
+        "\n%s 已注册，但 zelk.exe 没有重新编译: 解决上面的问题后运行 zelk-plus --rebuild，"
+        "即可用 zelk %s 启动。\n",
+        nameText.c_str(), nameText.c_str());
+    return kExitLauncherNotRebuilt;
   }
   printf("\n现在可以用 zelk %s 启动!\n", nameText.c_str());
-  return 0;
+  return kExitSuccess;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base_dir.h"
 #include "command_test_support.h"
@@ -26,9 +27,7 @@ const std::string kOldLauncher = OldLauncherImage();
 
 const std::string kBarsUpToCompile = BarsUpToCompile();
 
-const std::string kRebuildWarning = Crlf(
-    "\n警告: zelk.exe 编译失败，请手动执行。\n"
-    "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
+const std::string kRebuildWarning = CompileWarning("");
 
 class AddCommandTest : public ::testing::Test {
  protected:
@@ -46,6 +45,7 @@ class AddCommandTest : public ::testing::Test {
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
     SetCurrentDirectoryW(startDir_.c_str());
     RestoreCmd();
+    RestoreCompiler();
   }
 
   // Everything a completed add leaves when its rebuild failed.
@@ -69,6 +69,8 @@ TEST_F(AddCommandTest, FirstRegistrationRebuildsTheLauncher) {
             "{\n    \"myapp\": \"D:\\\\zelk-command-test\\\\myapp.exe\"\n}");
   EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource({{L"myapp", kApp}}));
   EXPECT_EQ(CompilerLog(), ExpectedCompilerCall());
+  EXPECT_TRUE(FileExists(CompileLogFile()));
+  EXPECT_EQ(ReadFileBytes(CompileLogFile()), "");
 
   // The new launcher starts the program by its name and passes the rest on.
   ASSERT_TRUE(FileExists(kLauncher));
@@ -91,7 +93,7 @@ TEST_F(AddCommandTest, NameOptions) {
   for (const Case& c : cases) {
     ResetBaseDir();
     std::string output;
-    EXPECT_EQ(RunZelkPlus(kApp + c.options, output), 0) << c.name;
+    EXPECT_EQ(RunZelkPlus(kApp + c.options, output), 2) << c.name;
     EXPECT_EQ(output.substr(0, Added(c.name, kApp).size()), Added(c.name, kApp));
     EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap({{FromUtf8(c.name), kApp}}));
   }
@@ -121,7 +123,7 @@ TEST_F(AddCommandTest, PathsAreStoredInFull) {
   for (const Case& c : cases) {
     ResetBaseDir();
     std::string output;
-    EXPECT_EQ(RunZelkPlus(L"\"" + c.typed + L"\"", output), 0) << ToUtf8(c.typed);
+    EXPECT_EQ(RunZelkPlus(L"\"" + c.typed + L"\"", output), 2) << ToUtf8(c.typed);
     EXPECT_EQ(output.substr(0, Added(c.name, c.stored).size()), Added(c.name, c.stored));
     EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap({{FromUtf8(c.name), c.stored}}));
   }
@@ -189,8 +191,9 @@ TEST_F(AddCommandTest, EmptyMapFileIsAFirstRegistration) {
   WriteFileBytes(kLauncher, kOldLauncher);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
   std::string output;
-  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
-  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + kRebuildWarning + Ready("myapp"));
+  EXPECT_EQ(RunZelkPlus(kApp, output), 2);
+  EXPECT_EQ(output,
+            Added("myapp", kApp) + kBarsUpToCompile + kRebuildWarning + AddedNotRebuilt("myapp"));
   ExpectStaleLauncher({{L"myapp", kApp}});
 }
 
@@ -231,24 +234,82 @@ TEST_F(AddCommandTest, FileThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(CompilerLog(), "");
 }
 
-TEST_F(AddCommandTest, FailedCompileStillCompletes) {
-  const std::wstring mainSource = std::wstring(kBaseDir) + L"\\zelk_main.cpp";
-  for (bool brokenSource : {false, true}) {
+// The entry stays registered and the launcher as it was; the add says so
+// instead of promising a start, and exits with a code of its own.
+TEST_F(AddCommandTest, FailedCompileSaysWhyAndClaimsNoStart) {
+  std::vector<std::string> noisyTail;
+  for (int i = 4; i <= 13; ++i) {
+    noisyTail.push_back("zelk_main.cpp:" + std::to_string(i) + ": error: fault " +
+                        std::to_string(i));
+  }
+  struct Case {
+    const char* what;
+    const wchar_t* mode;  // ZELK_FAKE_GXX
+    bool compilerMissing;
+    std::string reason;
+    bool compilerRuns;
+  };
+  const Case cases[] = {
+      {"fails silently", L"fail", false, "", true},
+      {"missing at its path", nullptr, true, NoCompilerLine(), false},
+      // Both streams, more lines than the warning shows.
+      {"writes to both streams", L"noisy", false, CompileLogLines(noisyTail), true},
+      {"ends as a missing DLL does", L"dll", false,
+       "g++ 缺少它需要的 DLL，无法运行 (0xC0000135)。\n", false},
+  };
+  for (const Case& c : cases) {
     ResetBaseDir();
     ClearCompilerLog();
     WriteFileBytes(kLauncher, kOldLauncher);
-    if (brokenSource) {
-      WriteFileBytes(mainSource, "#error broken on purpose\n");
-    } else {
-      SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
-    }
+    WriteFileBytes(CompileLogFile(), "an older compile's words\n");
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", c.mode);
+    if (c.compilerMissing) HideCompiler();
     std::string output;
-    EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+    EXPECT_EQ(RunZelkPlus(kApp, output), 2) << c.what;
+    RestoreCompiler();
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
-    EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + kRebuildWarning + Ready("myapp"));
+    EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + CompileWarning(c.reason) +
+                          AddedNotRebuilt("myapp"))
+        << c.what;
     ExpectStaleLauncher({{L"myapp", kApp}});
-    EXPECT_EQ(CompilerLog(), ExpectedCompilerCall());
+    EXPECT_EQ(CompilerLog(), c.compilerRuns ? ExpectedCompilerCall() : "") << c.what;
+    // Replaced at every rebuild.
+    EXPECT_EQ(ReadFileBytes(CompileLogFile()).find("older"), std::string::npos) << c.what;
   }
+}
+
+// The real compiler's own message reaches the warning.
+TEST_F(AddCommandTest, CompileErrorShowsTheCompilersMessage) {
+  WriteFileBytes(std::wstring(kBaseDir) + L"\\zelk_main.cpp", "#error broken on purpose\n");
+  WriteFileBytes(kLauncher, kOldLauncher);
+  std::string output;
+  EXPECT_EQ(RunZelkPlus(kApp, output), 2);
+  const std::string log = ReadFileBytes(CompileLogFile());
+  EXPECT_NE(log.find("#error broken on purpose"), std::string::npos) << log;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < log.size()) {
+    const size_t end = log.find('\n', start);
+    lines.push_back(log.substr(start, end - start));
+    start = end == std::string::npos ? log.size() : end + 1;
+  }
+  if (lines.size() > 10) lines.erase(lines.begin(), lines.end() - 10);
+  EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile +
+                        CompileWarning(CompileLogLines(lines)) + AddedNotRebuilt("myapp"));
+  ExpectStaleLauncher({{L"myapp", kApp}});
+}
+
+// The repair's rebuild, for a map the launcher does not know, says so too.
+TEST_F(AddCommandTest, RepairRebuildNamesAMissingCompilerToo) {
+  std::string output;
+  ASSERT_EQ(RunZelkPlus(kApp, output), 0);
+  WriteFileBytes(kMapFile, FormatProgramMap({{L"myapp", kApp}, {L"other", L"C:\\other.exe"}}));
+  HideCompiler();
+  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  RestoreCompiler();
+  EXPECT_EQ(output, Crlf("警告: zelk.exe 与已注册的程序不一致，重新编译失败。\n" +
+                         NoCompilerLine() + "该程序已注册为: myapp\n") +
+                        kClosingPrompt);
 }
 
 TEST_F(AddCommandTest, CompilerThatCannotBeStarted) {
@@ -257,9 +318,9 @@ TEST_F(AddCommandTest, CompilerThatCannotBeStarted) {
   std::string output;
   const int code = RunZelkPlus(kApp, output);
   RestoreCmd();
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, 2);
   EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile + Crlf("无法启动 g++ (错误: 2)\n") +
-                        kRebuildWarning + Ready("myapp"));
+                        kRebuildWarning + AddedNotRebuilt("myapp"));
   ExpectStaleLauncher({{L"myapp", kApp}});
   EXPECT_EQ(CompilerLog(), "");
 }
@@ -282,13 +343,9 @@ TEST_F(AddCommandTest, DISABLED_CompilerThatOutlastsTheWait) {
   WriteFileBytes(kLauncher, kOldLauncher);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"sleep:65");
   std::string output;
-  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(RunZelkPlus(kApp, output), 2);
   EXPECT_EQ(output, Added("myapp", kApp) + kBarsUpToCompile +
-                        Crlf("\n警告: zelk.exe 编译失败，请手动执行。\n"
-                             "编译超过 60 秒，已停止。\n"
-                             "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode "
-                             "-mconsole -O2 -s\n") +
-                        Ready("myapp"));
+                        CompileWarning("编译超过 60 秒，已停止。\n") + AddedNotRebuilt("myapp"));
   ExpectStaleLauncher({{L"myapp", kApp}});
 
   // The compile was ended with the run: past the moment it would have

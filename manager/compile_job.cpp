@@ -29,24 +29,43 @@ bool MakeJob(CompileJob& compile) {
                                  sizeof(port)) != 0;
 }
 
-bool CreateHidden(std::wstring& command, DWORD flags, STARTUPINFOW& startup,
-                  PROCESS_INFORMATION& process) {
+// The chain's standard output and error go to `log`, which it inherits;
+// listed in `attributes` where there are any, it inherits that handle alone.
+// Without a log it inherits nothing and its output goes nowhere.
+bool UseLogHandles(HANDLE& log, STARTUPINFOW& startup, LPPROC_THREAD_ATTRIBUTE_LIST attributes) {
+  if (!log) return false;
+  startup.dwFlags |= STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = log;
+  startup.hStdError = log;
+  if (attributes) {
+    UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &log, sizeof(log),
+                              nullptr, nullptr);
+  }
+  return true;
+}
+
+bool CreateHidden(std::wstring& command, DWORD flags, HANDLE log, STARTUPINFOW& startup,
+                  PROCESS_INFORMATION& process, LPPROC_THREAD_ATTRIBUTE_LIST attributes = nullptr) {
   startup.cb = flags & EXTENDED_STARTUPINFO_PRESENT ? sizeof(STARTUPINFOEXW) : sizeof(startup);
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
-  return CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW | flags,
+  const BOOL inherit = UseLogHandles(log, startup, attributes);
+  return CreateProcessW(nullptr, &command[0], nullptr, nullptr, inherit, CREATE_NO_WINDOW | flags,
                         nullptr, nullptr, &startup, &process) != 0;
 }
 
 // Created in the job: a run killed at any moment leaves the chain either
 // not begun or in the job, which its end then closes. False with the error
 // ERROR_NOT_SUPPORTED where Windows (before 10) cannot.
-bool CreateInJob(std::wstring& command, HANDLE job, PROCESS_INFORMATION& process) {
+bool CreateInJob(std::wstring& command, HANDLE job, HANDLE log, PROCESS_INFORMATION& process) {
+  // The job, and the log's handle.
+  const DWORD count = log ? 2 : 1;
   SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  InitializeProcThreadAttributeList(nullptr, count, 0, &size);
   std::vector<char> buffer(size);
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer.data());
-  if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
+  if (!InitializeProcThreadAttributeList(attributes, count, 0, &size)) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return false;
   }
@@ -54,8 +73,8 @@ bool CreateInJob(std::wstring& command, HANDLE job, PROCESS_INFORMATION& process
                                                 sizeof(job), nullptr, nullptr) != 0;
   STARTUPINFOEXW startup = {};
   startup.lpAttributeList = attributes;
-  const bool created =
-      listed && CreateHidden(command, EXTENDED_STARTUPINFO_PRESENT, startup.StartupInfo, process);
+  const bool created = listed && CreateHidden(command, EXTENDED_STARTUPINFO_PRESENT, log,
+                                              startup.StartupInfo, process, attributes);
   const DWORD error = listed ? GetLastError() : ERROR_NOT_SUPPORTED;
   DeleteProcThreadAttributeList(attributes);
   SetLastError(error);
@@ -64,9 +83,9 @@ bool CreateInJob(std::wstring& command, HANDLE job, PROCESS_INFORMATION& process
 
 // Where the job cannot be named at creation: suspended until it is in the
 // job, so nothing it starts escapes it.
-bool CreateThenJoin(std::wstring& command, HANDLE job, PROCESS_INFORMATION& process) {
+bool CreateThenJoin(std::wstring& command, HANDLE job, HANDLE log, PROCESS_INFORMATION& process) {
   STARTUPINFOW startup = {};
-  if (!CreateHidden(command, CREATE_SUSPENDED, startup, process)) return false;
+  if (!CreateHidden(command, CREATE_SUSPENDED, log, startup, process)) return false;
   if (!AssignProcessToJobObject(job, process.hProcess)) {
     const DWORD error = GetLastError();
     TerminateProcess(process.hProcess, kEndedCode);
@@ -101,7 +120,7 @@ bool CanStartWithoutJob(unsigned long error, bool insideJob) {
   return insideJob && error == ERROR_ACCESS_DENIED;
 }
 
-bool StartCompileJob(std::wstring& command, CompileJob& compile) {
+bool StartCompileJob(std::wstring& command, HANDLE log, CompileJob& compile) {
   if (!MakeJob(compile)) {
     const DWORD error = GetLastError();
     CloseCompileJob(compile);
@@ -109,14 +128,16 @@ bool StartCompileJob(std::wstring& command, CompileJob& compile) {
     return false;
   }
   PROCESS_INFORMATION process = {};
-  bool started = CreateInJob(command, compile.job, process);
+  bool started = CreateInJob(command, compile.job, log, process);
   if (!started && GetLastError() == ERROR_NOT_SUPPORTED) {
-    started = CreateThenJoin(command, compile.job, process);
+    started = CreateThenJoin(command, compile.job, log, process);
   }
   if (!started) {
     const DWORD error = GetLastError();
     CloseCompileJob(compile);
-    if (CanStartWithoutJob(error, IsInsideJob())) return StartCompileWithoutJob(command, compile);
+    if (CanStartWithoutJob(error, IsInsideJob())) {
+      return StartCompileWithoutJob(command, log, compile);
+    }
     SetLastError(error);
     return false;
   }
@@ -125,10 +146,10 @@ bool StartCompileJob(std::wstring& command, CompileJob& compile) {
   return true;
 }
 
-bool StartCompileWithoutJob(std::wstring& command, CompileJob& compile) {
+bool StartCompileWithoutJob(std::wstring& command, HANDLE log, CompileJob& compile) {
   STARTUPINFOW startup = {};
   PROCESS_INFORMATION process = {};
-  if (!CreateHidden(command, 0, startup, process)) return false;
+  if (!CreateHidden(command, 0, log, startup, process)) return false;
   CloseHandle(process.hThread);
   compile.process = process.hProcess;
   return true;

@@ -19,13 +19,14 @@ struct CompileJob {
   HANDLE process = nullptr;
 };
 
-// Starts `command` hidden, with no window, inside a new job. False with the
-// system's error (GetLastError) when it cannot be started; nothing is left
-// running then.
-bool StartCompileJob(std::wstring& command, CompileJob& compile);
+// Starts `command` hidden, with no window, inside a new job. Its standard
+// output and error go to `log`, an inheritable handle, or nowhere when it is
+// null. False with the system's error (GetLastError) when it cannot be
+// started; nothing is left running then.
+bool StartCompileJob(std::wstring& command, HANDLE log, CompileJob& compile);
 
 // Starts `command` as StartCompileJob does, but without a job.
-bool StartCompileWithoutJob(std::wstring& command, CompileJob& compile);
+bool StartCompileWithoutJob(std::wstring& command, HANDLE log, CompileJob& compile);
 
 // Whether a start refused with `error` goes on without a job: the refusal of
 // a job around this process (`insideJob`) to hold a nested one.

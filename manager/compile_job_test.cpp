@@ -28,7 +28,7 @@ TEST(CompileJobChild, DISABLED_RunsUntilEnded) { Sleep(INFINITE); }
 TEST(CompileJobTest, EndingAChainDoesNotWaitForTheJobsMessage) {
   std::wstring command = EndlessCommand();
   CompileJob compile;
-  ASSERT_TRUE(StartCompileJob(command, compile)) << GetLastError();
+  ASSERT_TRUE(StartCompileJob(command, nullptr, compile)) << GetLastError();
   BOOL inJob = FALSE;
   EXPECT_TRUE(IsProcessInJob(compile.process, compile.job, &inJob) && inJob);
   EXPECT_FALSE(WaitForCompile(compile, 0));
@@ -45,7 +45,7 @@ TEST(CompileJobTest, EndingAChainDoesNotWaitForTheJobsMessage) {
 TEST(CompileJobTest, ChainWithoutAJobHasItsFirstProcessEnded) {
   std::wstring command = EndlessCommand();
   CompileJob compile;
-  ASSERT_TRUE(StartCompileWithoutJob(command, compile)) << GetLastError();
+  ASSERT_TRUE(StartCompileWithoutJob(command, nullptr, compile)) << GetLastError();
   EXPECT_EQ(compile.job, nullptr);
   EXPECT_FALSE(WaitForCompile(compile, 0));
   EXPECT_TRUE(EndCompileJob(compile, 10000));

@@ -34,9 +34,7 @@ const std::string kNotAFile = Crlf("警告: " + ToUtf8(kLauncherFile) +
                                    " 不是文件，无法在这里生成 zelk.exe；请把它移走或改名。\n");
 const std::string kNotFound = Crlf("未找到: nosuch\n") + kClosingPrompt;
 const std::string kFragmentReplaced = Crlf("已修复: 已删除不完整的 zelk.exe，放回了上一版。\n");
-const std::string kRebuildWarning = Crlf(
-    "\n警告: zelk.exe 编译失败，请手动执行。\n"
-    "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
+const std::string kRebuildWarning = CompileWarning("");
 
 // Waits, a minute at most, for what a run is doing to show.
 bool Eventually(const std::function<bool()>& shown) {
@@ -196,7 +194,7 @@ TEST_F(LauncherRepairTest, ALauncherOutOfStepWithTheMapIsRebuiltByTheNextRun) {
       WriteFileBytes(std::wstring(kMapFile) + L".4294967290-0.tmp", "{");
     } else {
       SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
-      ASSERT_EQ(RunZelkPlus(c.failedCommand, output), 0);
+      ASSERT_EQ(RunZelkPlus(c.failedCommand, output), 2);
       SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
     }
     EXPECT_EQ(RunZelkPlus(c.command, output), c.code);
@@ -213,8 +211,9 @@ TEST_F(LauncherRepairTest, ALauncherOutOfStepWithTheMapIsRebuiltByTheNextRun) {
 TEST_F(LauncherRepairTest, ALinkEndedHalfwayLeavesNoFragmentWhereNoLauncherWas) {
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fragment,fail");
   std::string output;
-  EXPECT_EQ(RunZelkPlus(kAlpha, output), 0);
-  EXPECT_EQ(output, Added("alpha", kAlpha) + BarsUpToCompile() + kRebuildWarning + Ready("alpha"));
+  EXPECT_EQ(RunZelkPlus(kAlpha, output), 2);
+  EXPECT_EQ(output, Added("alpha", kAlpha) + BarsUpToCompile() + kRebuildWarning +
+                        AddedNotRebuilt("alpha"));
   EXPECT_FALSE(FileExists(kLauncherFile));
 
   SetUp();
@@ -235,9 +234,9 @@ TEST_F(LauncherRepairTest, AFragmentBesideTheLauncherAsideIsNeverKept) {
   KillRunAt(kBeta, FragmentIsWritten);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
   std::string output;
-  EXPECT_EQ(RunZelkPlus(kGamma, output), 0);
+  EXPECT_EQ(RunZelkPlus(kGamma, output), 2);
   EXPECT_EQ(output, kFragmentReplaced + Added("gamma", kGamma) + BarsUpToCompile() +
-                        kRebuildWarning + Ready("gamma"));
+                        kRebuildWarning + AddedNotRebuilt("gamma"));
   EXPECT_EQ(ReadFileBytes(kLauncherFile), good);
   std::string listed;
   EXPECT_EQ(RunProgram(InBaseDir(L"zelk.exe"), "", listed), 0);

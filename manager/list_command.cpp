@@ -10,7 +10,7 @@ int RunListCommand() {
   ProgramMap map;
   if (!LoadProgramMap(kMapFile, map)) {
     printf("无法读取 %s\n", ToUtf8(kMapFile).c_str());
-    return 1;
+    return kExitFailure;
   }
   // One conversion and one write for the whole list: a large map prints
   // nearly as fast as a small one. Fields hold no NUL, and ASCII lies
@@ -28,5 +28,5 @@ int RunListCommand() {
   }
   const std::string text = "\n已注册 " + std::to_string(map.size()) + " 个程序:\n\n" + ToUtf8(list);
   fwrite(text.data(), 1, text.size(), stdout);
-  return 0;
+  return kExitSuccess;
 }

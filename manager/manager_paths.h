@@ -11,3 +11,5 @@ inline constexpr wchar_t kRunLockFile[] = ZELK_BASE_DIR_W L"\\zelk-plus.lock";
 inline constexpr wchar_t kLauncherFile[] = ZELK_BASE_DIR_W L"\\zelk.exe";
 // What zelk.exe was built from; see launcher_record.h.
 inline constexpr wchar_t kLauncherRecordFile[] = ZELK_BASE_DIR_W L"\\zelk_build.txt";
+// What the compile chain wrote at the last rebuild; see compile_log.h.
+inline constexpr wchar_t kCompileLogFile[] = ZELK_BASE_DIR_W L"\\zelk_compile.log";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compile_job.h"
+#include "compile_log.h"
 #include "console.h"
 #include "fixed_values.h"
 #include "launcher_image.h"
@@ -12,6 +13,7 @@
 #include "manager_paths.h"
 #include "rebuild.h"
 #include "rebuild_aside.h"
+#include "utf8.h"
 #include "whole_file.h"
 
 namespace {
@@ -53,9 +55,23 @@ struct GuardHold {
 };
 
 // ERROR_VIRUS_INFECTED and ERROR_VIRUS_DELETED, which MinGW's headers lack:
-// what opening a file gives that security software blocked or removed.
+// what opening a file gives that security software blocked or removed, and
+// the exit code cmd.exe gives when it could not start g++ for that reason.
 const unsigned long kVirusInfected = 225;
 const unsigned long kVirusDeleted = 226;
+// STATUS_DLL_NOT_FOUND: how Windows ends a program whose DLL is missing,
+// before any of its code runs; cmd.exe passes the code on.
+const unsigned long kDllNotFound = 0xC0000135;
+
+bool IsVirusError(unsigned long error) { return error == kVirusInfected || error == kVirusDeleted; }
+
+// Only a file that is not there: one that cannot be looked at now is left
+// to the chain to find out.
+bool IsCompilerMissing() {
+  if (GetFileAttributesW(ZELK_GXX_W) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 std::wstring CommandInterpreter() {
   wchar_t system[MAX_PATH];
@@ -114,18 +130,41 @@ std::wstring CompileCommandLine(const std::wstring& interpreter) {
   return command;
 }
 
-std::string RebuildFailureLine(bool timedOut, unsigned long launcherError) {
-  if (timedOut) return "编译超过 60 秒，已停止。\n";
-  if (launcherError != kVirusInfected && launcherError != kVirusDeleted) return "";
-  char line[128];
-  snprintf(line, sizeof(line), "安全软件阻止了 zelk.exe (错误: %lu)。\n", launcherError);
+std::string RebuildFailureLine(bool timedOut, unsigned long exitCode, unsigned long launcherError) {
+  char line[160];
+  if (timedOut) {
+    snprintf(line, sizeof(line), "编译超过 %lu 秒，已停止。\n", kCompileWaitMs / 1000);
+  } else if (exitCode == kDllNotFound) {
+    snprintf(line, sizeof(line), "g++ 缺少它需要的 DLL，无法运行 (0x%08lX)。\n", exitCode);
+  } else if (IsVirusError(exitCode)) {
+    snprintf(line, sizeof(line), "安全软件阻止了编译器 (错误: %lu)。\n", exitCode);
+  } else if (IsVirusError(launcherError)) {
+    snprintf(line, sizeof(line), "安全软件阻止了 zelk.exe (错误: %lu)。\n", launcherError);
+  } else {
+    return "";
+  }
   return line;
+}
+
+std::string MissingCompilerLine() {
+  return "找不到 g++: " + ToUtf8(ZELK_GXX_W) +
+         "，安装方法见 README.md 的“Windows 上的常见问题”。\n";
 }
 
 bool RebuildLauncher(std::string& reason) {
   reason.clear();
   std::wstring command = CompileCommandLine(CommandInterpreter());
   if (command.empty()) return false;
+  // Made anew before anything else, so that no older compile's words are
+  // taken for this one's.
+  HANDLE log = CreateCompileLog();
+  // One that could not be made anew holds another compile's words.
+  const bool logged = log != nullptr;
+  if (IsCompilerMissing()) {
+    if (log) CloseHandle(log);
+    reason = MissingCompilerLine();
+    return false;
+  }
   CreateDirectoryW(ZELK_COMPILER_TMP_W, nullptr);
   SetConsoleEventAction(StopRebuildForExit);
   bool started = false;
@@ -136,25 +175,31 @@ bool RebuildLauncher(std::string& reason) {
     g_aside = MoveLauncherAside();
     // Within the guard, so an event meets the chain either not started or
     // wholly in its job.
-    started = StartCompileJob(command, g_compile);
+    started = StartCompileJob(command, log, g_compile);
     startError = GetLastError();
   }
+  // The chain holds its own copies.
+  if (log) CloseHandle(log);
   if (!started) printf("无法启动 g++ (错误: %lu)\n", startError);
   // A compile that outlasts the wait is ended with the whole chain: left
   // running, it would write zelk.exe later, over the launcher put back.
   const bool timedOut = started && !WaitForCompile(g_compile, kCompileWaitMs);
   if (timedOut) EndCompileJob(g_compile, kEndWaitMs);
   unsigned long readError = 0;
+  DWORD exitCode = 0;
   bool rebuilt = false;
   {
     GuardHold hold;
+    if (started) GetExitCodeProcess(g_compile.process, &exitCode);
     rebuilt = SettleLauncher(readError);
     CloseCompileJob(g_compile);
     g_aside.clear();
     g_rebuilding = false;
   }
   SetConsoleEventAction(nullptr);
-  if (!rebuilt) reason = RebuildFailureLine(timedOut, readError);
+  if (!rebuilt && started) {
+    reason = RebuildFailureLine(timedOut, exitCode, readError) + (logged ? CompileLogLines() : "");
+  }
   return rebuilt;
 }
 

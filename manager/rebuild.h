@@ -16,15 +16,25 @@ inline constexpr wchar_t kCompileArguments[] =
 // launcher is set aside meanwhile (see rebuild_aside.h) and is back when the
 // result is false; with none to put back, a half-written one is deleted. The whole compile
 // runs in a job: one that outlasts the wait is ended, and so is one running
-// when a console event ends the run. Prints one line only when the compiler
-// cannot be started at all. On false, `reason` is RebuildFailureLine's.
+// when a console event ends the run. A compiler missing at its path is not
+// started. Prints one line only when the chain cannot be started at all
+// (no cmd.exe). The chain's output goes to the compile's log
+// (compile_log.h). On false, `reason` holds the lines that say why:
+// MissingCompilerLine's, or RebuildFailureLine's and the log's last lines.
 bool RebuildLauncher(std::string& reason);
 bool RebuildLauncher();
 
 // The line that the rebuild warning adds to say why: the compile outlasted
-// the wait, or security software refused the new zelk.exe (error 225 or 226
-// on opening it); "" when there is no more to say than that it failed.
-std::string RebuildFailureLine(bool timedOut, unsigned long launcherError);
+// the wait; g++ could not run for a missing DLL (the chain's `exitCode`
+// 0xC0000135); security software refused the compiler (exit code 225 or 226,
+// as cmd.exe gives the error of a start it was refused) or the new zelk.exe
+// (error 225 or 226 on opening it); "" when there is no more to say than
+// that it failed.
+std::string RebuildFailureLine(bool timedOut, unsigned long exitCode, unsigned long launcherError);
+
+// The line for a compiler that is not at its path, which the rebuild then
+// does not start.
+std::string MissingCompilerLine();
 
 // The command line that runs the compile through `interpreter` (cmd.exe).
 std::wstring CompileCommandLine(const std::wstring& interpreter);

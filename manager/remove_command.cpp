@@ -29,32 +29,37 @@ int RunRemoveCommand(const std::wstring& target) {
   RepairFirst(mapRead && !found ? &map : nullptr);
   if (!mapRead) {
     printf("无法读取 JSON。\n");
-    return 1;
+    return kExitFailure;
   }
   if (!found) {
     printf("未找到: %s\n", ToUtf8(target).c_str());
-    return 1;
+    return kExitFailure;
   }
   if (!SaveProgramMap(kMapFile, kept)) {
     printf("写入 JSON 失败。\n");
-    return 1;
+    return kExitFailure;
   }
   if (!WriteDataSource(kDataSourceFile, kept)) {
     printf("写入 CPP 数据文件失败。\n");
-    return 1;
+    return kExitFailure;
   }
   ShowProgress(3, 3, "正在移除...");
   Sleep(300);
   std::string reason;
-  if (RebuildLauncher(reason)) {
-    ShowProgress(2, 3, "JSON 已更新");
-    Sleep(200);
-    ShowProgress(1, 3, "CPP 已更新");
-    Sleep(200);
-    ShowProgress(0, 3, "zelk.exe 已重编");
-    printf("\n%s\n已移除: %s\n", RecordFailureLine().c_str(), ToUtf8(target).c_str());
-  } else {
+  if (!RebuildLauncher(reason)) {
+    // Gone from the map; the launcher built before still starts it.
     printf("\n警告: zelk.exe 重新编译失败。\n%s", reason.c_str());
+    printf(
+        "\n%s 已移除，但 zelk.exe 没有重新编译，仍会启动它: 解决上面的问题后运行 "
+        "zelk-plus --rebuild。\n",
+        ToUtf8(target).c_str());
+    return kExitLauncherNotRebuilt;
   }
-  return 0;
+  ShowProgress(2, 3, "JSON 已更新");
+  Sleep(200);
+  ShowProgress(1, 3, "CPP 已更新");
+  Sleep(200);
+  ShowProgress(0, 3, "zelk.exe 已重编");
+  printf("\n%s\n已移除: %s\n", RecordFailureLine().c_str(), ToUtf8(target).c_str());
+  return kExitSuccess;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "base_dir.h"
@@ -30,7 +31,6 @@ const ProgramMap kToolOnly = {{L"tool", kOther}};
 
 const std::string kRemovedBars = Bar(3, "正在移除...") + Bar(2, "JSON 已更新") +
                                  Bar(1, "CPP 已更新") + Bar(0, "zelk.exe 已重编");
-const std::string kRebuildWarning = Crlf("\n警告: zelk.exe 重新编译失败。\n");
 
 class RemoveCommandTest : public ::testing::Test {
  protected:
@@ -45,6 +45,7 @@ class RemoveCommandTest : public ::testing::Test {
   void TearDown() override {
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
     RestoreCmd();
+    RestoreCompiler();
   }
 
   // The map, an old data source and an old launcher, as a past add left them.
@@ -135,31 +136,44 @@ TEST_F(RemoveCommandTest, FileThatCannotBeWrittenStopsTheRun) {
   EXPECT_EQ(CompilerLog(), "");
 }
 
-TEST_F(RemoveCommandTest, FailedRebuildStillCompletes) {
+// The entries are gone from the map and the launcher is as it was: the
+// remove says so and why, and exits with a code of its own.
+TEST_F(RemoveCommandTest, FailedRebuildSaysWhyAndThatZelkStillStartsIt) {
   struct Case {
+    const char* what;
     bool hideCmd;
-    std::string before;  // what comes between the bar and the warning
+    bool hideCompiler;
+    const wchar_t* mode;  // ZELK_FAKE_GXX
+    std::string before;   // what comes between the bar and the warning
+    std::string reason;
   };
-  const Case cases[] = {{false, ""}, {true, Crlf("无法启动 g++ (错误: 2)\n")}};
+  const Case cases[] = {
+      {"fails", false, false, L"fail", "", ""},
+      {"no cmd.exe", true, false, nullptr, Crlf("无法启动 g++ (错误: 2)\n"), ""},
+      {"no compiler", false, true, nullptr, "", NoCompilerLine()},
+      {"a missing DLL", false, false, L"dll", "",
+       "g++ 缺少它需要的 DLL，无法运行 (0xC0000135)。\n"},
+  };
   for (const Case& c : cases) {
     ResetBaseDir();
     ClearCompilerLog();
     Prepare(kThree);
-    if (c.hideCmd) {
-      HideCmd();
-    } else {
-      SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
-    }
+    if (c.hideCmd) HideCmd();
+    if (c.hideCompiler) HideCompiler();
+    SetEnvironmentVariableW(L"ZELK_FAKE_GXX", c.mode);
     std::string output;
     const int code = RunZelkPlus(L"--remove myapp", output);
     RestoreCmd();
+    RestoreCompiler();
     SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(output, Bar(3, "正在移除...") + c.before + kRebuildWarning + kClosingPrompt);
+    EXPECT_EQ(code, 2) << c.what;
+    EXPECT_EQ(output, Bar(3, "正在移除...") + c.before + RemovedNotRebuilt("myapp", c.reason))
+        << c.what;
     EXPECT_EQ(ReadFileBytes(kMapFile), FormatProgramMap(kToolOnly));
     EXPECT_EQ(ReadFileBytes(kDataSourceFile), FormatDataSource(kToolOnly));
     EXPECT_EQ(ReadFileBytes(kLauncher), kOldLauncher);
-    EXPECT_EQ(CompilerLog(), c.hideCmd ? "" : ExpectedCompilerCall());
+    EXPECT_EQ(CompilerLog(), c.mode && wcscmp(c.mode, L"fail") == 0 ? ExpectedCompilerCall() : "")
+        << c.what;
   }
 }
 

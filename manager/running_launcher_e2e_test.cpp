@@ -31,9 +31,7 @@ const std::wstring kGo = std::wstring(kProgramDir) + L"\\go";
 
 const std::string kRestored = Crlf("已修复: zelk.exe 缺失，已放回上一版。\n");
 
-const std::string kRebuildWarning = Crlf(
-    "\n警告: zelk.exe 编译失败，请手动执行。\n"
-    "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 -s\n");
+const std::string kRebuildWarning = CompileWarning("");
 
 std::set<std::wstring> BaseDirFiles() {
   std::set<std::wstring> names;
@@ -141,10 +139,10 @@ TEST_F(RunningLauncherTest, FailedRebuildPutsTheOldLauncherBack) {
       if (running) StartLauncher();
       SetEnvironmentVariableW(L"ZELK_FAKE_GXX", mode);
       std::string output;
-      EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+      EXPECT_EQ(RunZelkPlus(kApp, output), 2);
       SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
-      EXPECT_EQ(output,
-                Added("myapp", kApp) + BarsUpToCompile() + kRebuildWarning + Ready("myapp"));
+      EXPECT_EQ(output, Added("myapp", kApp) + BarsUpToCompile() + kRebuildWarning +
+                            AddedNotRebuilt("myapp"));
       EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
       EXPECT_EQ(BaseDirFiles(), filesBefore_);
       if (running) {
@@ -182,10 +180,9 @@ TEST_F(RunningLauncherTest, LauncherReplacedStaysAsideUntilTheNextGoodRebuild) {
   EXPECT_EQ(AsideContents(), std::vector<std::string>{oldLauncher_});
   ASSERT_TRUE(DeleteFileW(kLauncher.c_str())) << "quarantined";
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
-  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 0);
+  EXPECT_EQ(RunZelkPlus(L"--remove myapp", output), 2);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
-  EXPECT_EQ(output, kRestored + Bar(3, "正在移除...") + Crlf("\n警告: zelk.exe 重新编译失败。\n") +
-                        kClosingPrompt);
+  EXPECT_EQ(output, kRestored + Bar(3, "正在移除...") + RemovedNotRebuilt("myapp", ""));
   EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
 
   EXPECT_EQ(RunZelkPlus(kApp, output), 0);
@@ -251,10 +248,10 @@ TEST_F(RunningLauncherTest, RunKilledDuringItsCompileLeavesALauncherToPutBack) {
   ASSERT_TRUE(MoveFileW(kLauncher.c_str(), aside.c_str()));
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", L"fail");
   std::string output;
-  EXPECT_EQ(RunZelkPlus(kApp, output), 0);
+  EXPECT_EQ(RunZelkPlus(kApp, output), 2);
   SetEnvironmentVariableW(L"ZELK_FAKE_GXX", nullptr);
   EXPECT_EQ(output, kRestored + Added("myapp", kApp) + BarsUpToCompile() + kRebuildWarning +
-                        Ready("myapp"));
+                        AddedNotRebuilt("myapp"));
   EXPECT_EQ(ReadFileBytes(kLauncher), oldLauncher_);
   EXPECT_EQ(BaseDirFiles(), filesBefore_);
 }

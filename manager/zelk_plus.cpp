@@ -26,6 +26,7 @@ void PrintUsage() {
   printf("  zelk-plus <exe路径> --name <名>  添加 exe（自定义名称）\n");
   printf("  zelk-plus --list                 列出所有已注册程序\n");
   printf("  zelk-plus --remove <名称>        移除已注册程序\n");
+  printf("  zelk-plus --rebuild              重新编译 zelk.exe\n");
   printf("  zelk-plus --help                 显示帮助\n\n");
   printf("示例:\n");
   printf("  zelk-plus D:\\tools\\myapp.exe\n");
@@ -35,24 +36,26 @@ void PrintUsage() {
 int Dispatch(int argc, wchar_t** argv) {
   if (argc < 2) {
     PrintUsage();
-    return 1;
+    return kExitFailure;
   }
   const wchar_t* command = argv[1];
   if (wcscmp(command, L"--help") == 0 || wcscmp(command, L"-h") == 0) {
     PrintUsage();
-    return 0;
+    return kExitSuccess;
   }
   if (wcscmp(command, L"--list") == 0 || wcscmp(command, L"-l") == 0) return RunListCommand();
-  // Adds and removes change the map: one such run at a time, and none
-  // without the lock.
+  // Adds, removes and rebuilds change the map or the launcher: one such run
+  // at a time, and none without the lock.
   g_runLock = AcquireRunLock();
   if (!g_runLock) {
     printf("%s", RunLockRefusal(GetLastError()).c_str());
-    return 1;
+    return kExitFailure;
   }
-  int code = 0;
+  int code = kExitSuccess;
   if ((wcscmp(command, L"--remove") == 0 || wcscmp(command, L"-r") == 0) && argc >= 3) {
     code = RunRemoveCommand(argv[2]);
+  } else if (wcscmp(command, L"--rebuild") == 0) {
+    code = RunRebuildCommand();
   } else {
     code = RunAddCommand(command, std::vector<std::wstring>(argv + 2, argv + argc));
   }
@@ -63,7 +66,7 @@ int Dispatch(int argc, wchar_t** argv) {
 
 int wmain(int argc, wchar_t** argv) {
   SetUpConsole();
-  int code = 1;
+  int code = kExitFailure;
   try {
     code = Dispatch(argc, argv);
   } catch (const std::bad_alloc&) {

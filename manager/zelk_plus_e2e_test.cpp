@@ -18,6 +18,7 @@ const std::string kUsage =
     "  zelk-plus <exe路径> --name <名>  添加 exe（自定义名称）\n"
     "  zelk-plus --list                 列出所有已注册程序\n"
     "  zelk-plus --remove <名称>        移除已注册程序\n"
+    "  zelk-plus --rebuild              重新编译 zelk.exe\n"
     "  zelk-plus --help                 显示帮助\n\n"
     "示例:\n"
     "  zelk-plus D:\\tools\\myapp.exe\n"

@@ -56,3 +56,8 @@ run "$base\\zelk-plus.exe" --list
 run "$base\\zelk.exe"
 run "$base\\zelk.exe" hostname
 run "$base\\zelk-plus.exe" --remove hostname
+
+# And zelk taken off again: the Path entry and the profile lines go, the
+# check then finds neither.
+run "$base\\zelk-path.exe" --uninstall
+run "$base\\zelk-path.exe" --check

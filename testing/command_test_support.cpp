@@ -14,6 +14,7 @@ namespace {
 
 const wchar_t kCmd[] = L"C:\\windows\\system32\\cmd.exe";
 const wchar_t kHiddenCmd[] = L"C:\\windows\\system32\\cmd.exe.hidden";
+const wchar_t kHiddenCompiler[] = ZELK_GXX_W L".hidden";
 
 std::wstring CompilerLogPath() {
   std::wstring path = ZELK_GXX_W;
@@ -23,6 +24,7 @@ std::wstring CompilerLogPath() {
 }  // namespace
 
 void ResetCommandTest() {
+  RestoreCompiler();
   ResetBaseDir();
   ClearFolder(kProgramDir);
   std::filesystem::create_directories(std::filesystem::path(kProgramDir));
@@ -44,6 +46,13 @@ void HideCmd() { ASSERT_TRUE(MoveFileW(kCmd, kHiddenCmd)) << "cannot hide cmd.ex
 void RestoreCmd() {
   if (FileExists(kHiddenCmd)) MoveFileW(kHiddenCmd, kCmd);
   ASSERT_TRUE(FileExists(kCmd)) << "cmd.exe is missing from the sandbox";
+}
+
+void HideCompiler() { ASSERT_TRUE(MoveFileW(ZELK_GXX_W, kHiddenCompiler)) << "cannot hide g++"; }
+
+void RestoreCompiler() {
+  if (FileExists(kHiddenCompiler)) MoveFileW(kHiddenCompiler, ZELK_GXX_W);
+  ASSERT_TRUE(FileExists(ZELK_GXX_W)) << "g++ is missing from the sandbox";
 }
 
 HANDLE HoldOpen(const std::wstring& path, DWORD shareMode) {
@@ -79,6 +88,42 @@ std::string BarsUpToCompile() {
 
 std::string Ready(const std::string& name) {
   return Crlf("\n现在可以用 zelk " + name + " 启动!\n") + kClosingPrompt;
+}
+
+std::string CompileWarning(const std::string& reason) {
+  return Crlf("\n警告: zelk.exe 编译失败，请手动执行。\n" + reason +
+              "命令: g++ -o zelk.exe zelk_main.cpp zelk_data.cpp -static -municode -mconsole -O2 "
+              "-s\n"
+              "在文件夹 " +
+              ToUtf8(kBaseDir) + " 中执行，g++ 为 " + ToUtf8(ZELK_GXX_W) + "\n");
+}
+
+std::string AddedNotRebuilt(const std::string& name) {
+  return Crlf("\n" + name +
+              " 已注册，但 zelk.exe 没有重新编译: 解决上面的问题后运行 zelk-plus --rebuild，"
+              "即可用 zelk " +
+              name + " 启动。\n") +
+         kClosingPrompt;
+}
+
+std::string RemovedNotRebuilt(const std::string& target, const std::string& reason) {
+  return Crlf("\n警告: zelk.exe 重新编译失败。\n" + reason + "\n" + target +
+              " 已移除，但 zelk.exe 没有重新编译，仍会启动它: 解决上面的问题后运行 "
+              "zelk-plus --rebuild。\n") +
+         kClosingPrompt;
+}
+
+std::string NoCompilerLine() {
+  return "找不到 g++: " + ToUtf8(ZELK_GXX_W) +
+         "，安装方法见 README.md 的“Windows 上的常见问题”。\n";
+}
+
+std::wstring CompileLogFile() { return std::wstring(kBaseDir) + L"\\zelk_compile.log"; }
+
+std::string CompileLogLines(const std::vector<std::string>& lines) {
+  std::string text = "编译器的输出在 " + ToUtf8(CompileLogFile()) + "，最后几行:\n";
+  for (const std::string& line : lines) text += "  " + line + "\n";
+  return text;
 }
 
 std::string CompletedAdd(const std::string& name, const std::wstring& path) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "program_map.h"
 
@@ -26,6 +27,11 @@ std::string ExpectedCompilerCall();
 // Renames the system's cmd.exe away so it cannot be started, and back.
 void HideCmd();
 void RestoreCmd();
+
+// The g++ at the compiler's path taken away, as on a machine without it, and
+// put back.
+void HideCompiler();
+void RestoreCompiler();
 
 // An open handle on an existing file, as another process would hold it:
 // FILE_SHARE_READ for a reader, 0 for a holder that allows nobody.
@@ -49,6 +55,27 @@ int RunZelkPlus(const std::wstring& arguments, std::string& output);
 std::string Added(const std::string& name, const std::wstring& path);
 std::string BarsUpToCompile();
 std::string Ready(const std::string& name);
+
+// What an add or a rebuild prints when its compile failed: the warning, the
+// lines of `reason` that say why, the command to run by hand, and where and
+// with which g++ to run it.
+std::string CompileWarning(const std::string& reason);
+
+// The last line of an add whose rebuild failed, with the closing prompt.
+std::string AddedNotRebuilt(const std::string& name);
+
+// The remove's warning when its rebuild failed, `reason` under it, and its
+// last line, with the closing prompt.
+std::string RemovedNotRebuilt(const std::string& target, const std::string& reason);
+
+// The line for a compiler missing at its path.
+std::string NoCompilerLine();
+
+// The lines that name the compile's log and show its last `lines`.
+std::string CompileLogLines(const std::vector<std::string>& lines);
+
+// The compile's log file in the base directory.
+std::wstring CompileLogFile();
 
 // The line a run prints when another run holds the lock.
 inline const std::string kWaitLine = "正在等待另一个 zelk-plus 完成...\r\n";

@@ -14,6 +14,10 @@
 // their launcher; ZELK_FAKE_GXX=fragment writes the first 4,096 bytes of a
 // link (MZ, then nothing of the headers) and sleeps an hour, as a link does
 // that is ended halfway, and fragment,fail fails at once after writing them.
+// ZELK_FAKE_GXX=noisy writes twelve error lines to its standard error and
+// one more to its standard output, and fails, as a compile error does;
+// ZELK_FAKE_GXX=dll ends as Windows ends a program whose DLL is missing:
+// before any of its own code runs, with 0xC0000135 and nothing written.
 #include <windows.h>
 
 #include <cstdio>
@@ -104,13 +108,19 @@ std::wstring TempOutput() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  const std::wstring mode = Variable(L"ZELK_FAKE_GXX");
+  if (mode == L"dll") ExitProcess(0xC0000135);
   std::wstring line = L"cwd=" + CurrentDirectory() + L"|TMP=" + Variable(L"TMP") + L"|TEMP=" +
                       Variable(L"TEMP") + L"|args=";
   for (int i = 1; i < argc; ++i) line += (i > 1 ? L" " : L"") + std::wstring(argv[i]);
   Record(line);
 
-  const std::wstring mode = Variable(L"ZELK_FAKE_GXX");
   if (mode == L"fail") return 1;
+  if (mode == L"noisy") {
+    for (int i = 1; i <= 12; ++i) fprintf(stderr, "zelk_main.cpp:%d: error: fault %d\n", i, i);
+    printf("zelk_main.cpp:13: error: fault 13\n");
+    return 1;
+  }
   if (mode.rfind(L"sleep:", 0) == 0) {
     Sleep(static_cast<DWORD>(_wtoi(mode.c_str() + 6)) * 1000);
     if (mode.size() > 5 && mode.compare(mode.size() - 5, 5, L",fail") == 0) return 1;
@@ -143,7 +153,19 @@ int wmain(int argc, wchar_t** argv) {
       command.push_back(ToUtf8(argv[i]));
     }
   }
+  // Its messages reach this program's standard error, as a Windows g++'s
+  // do: a Linux process writes to Wine's own streams instead.
+  const std::wstring messages = temp.substr(0, temp.size() - 4) + L"-said.out";
+  command.insert(command.begin(),
+                 {"/bin/sh", "-c", "exec \"$@\" >\"$0\" 2>&1", UnixPathOf(messages)});
   const int code = RunUnixCommand(command, CurrentDirectory());
+  const std::string said = ReadWhole(messages);
+  DeleteFileW(messages.c_str());
+  DWORD written = 0;
+  if (!said.empty()) {
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), said.data(), static_cast<DWORD>(said.size()),
+              &written, nullptr);
+  }
   const std::string bytes = ReadWhole(temp);
   DeleteFileW(temp.c_str());
   if (code != 0 || output.empty()) return code < 0 ? 127 : code;
