@@ -50,7 +50,7 @@ int RunRemoveCommand(const std::wstring& target) {
     // Gone from the map; the launcher built before still starts it.
     printf("\n警告: zelk.exe 重新编译失败。\n%s", reason.c_str());
     printf(
-        "\n%s 已移除，但 zelk.exe 没有重新编译，仍会启动它: 解决上面的问题后运行 "
+        "\n%s 已移除，但 zelk.exe 没有重新编译，还不知道这次移除: 解决上面的问题后运行 "
         "zelk-plus --rebuild。\n",
         ToUtf8(target).c_str());
     return kExitLauncherNotRebuilt;

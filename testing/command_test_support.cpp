@@ -108,7 +108,7 @@ std::string AddedNotRebuilt(const std::string& name) {
 
 std::string RemovedNotRebuilt(const std::string& target, const std::string& reason) {
   return Crlf("\n警告: zelk.exe 重新编译失败。\n" + reason + "\n" + target +
-              " 已移除，但 zelk.exe 没有重新编译，仍会启动它: 解决上面的问题后运行 "
+              " 已移除，但 zelk.exe 没有重新编译，还不知道这次移除: 解决上面的问题后运行 "
               "zelk-plus --rebuild。\n") +
          kClosingPrompt;
 }
