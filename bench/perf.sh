@@ -4,7 +4,8 @@
 #    floor (the same command and data source with a main that only calls
 #    FindExe and FuzzyFind) and an empty wmain, at 0 to 10,000 entries;
 #  - zelk <name> starting a trivial program under Wine, against starting it
-#    directly and through a .cmd file, with tables of 1 and 10,000 entries;
+#    directly and through a .cmd file, with tables of 1 and 10,000 entries,
+#    and zelk's list of 1 entry, which checks its build record;
 #  - zelk-plus --list at 10,000 entries against --help, and an add at 10,000
 #    entries against one at 10, both with a compiler that fails at once.
 # Prints the tables, writes bench/results/perf.csv and draws
@@ -102,6 +103,22 @@ for n in 1 10000; do
   cp "$launch/data-$n.cpp" "$launch/zelk-$n/zelk_data.cpp"
   (cd "$launch/zelk-$n" && $compile)
 done
+# zelk's list reads the build record beside it, then its own image and the
+# map when the record names that image: a record as zelk-plus writes it
+# (there is no map, which is the empty one) makes it do all of that.
+/usr/bin/python3 - "$launch/zelk-1" <<'EOF'
+import os, sys
+def stamp(name):
+    path = os.path.join(sys.argv[1], name)
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    digest = 14695981039346656037
+    for byte in data:
+        digest = ((digest ^ byte) * 1099511628211) % (1 << 64)
+    return "%d %016x" % (len(data), digest)
+with open(os.path.join(sys.argv[1], "zelk_build.txt"), "w", newline="\n") as f:
+    for name in ("zelk.exe", "zelk_data.cpp", "exe-map.json"):
+        f.write("%s %s\n" % (name, stamp(name)))
+EOF
 echo "launcher and manager: $launcher_rounds and $manager_rounds rounds" >&2
 sandbox_wine "$build/bench/perf_driver.exe" "$launcher_rounds" "$manager_rounds" \
   >"$perf/starts.csv" 2>&1 || { cat "$perf/starts.csv" "$perf/out.txt"; exit 1; }

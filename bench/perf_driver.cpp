@@ -70,6 +70,9 @@ int wmain(int argc, wchar_t** argv) {
       {"direct", L"", trivial, L""},
       {"zelk-1", L"", L"\"" + launch + L"zelk-1\\zelk.exe\" trivial", L""},
       {"zelk-10000", L"", L"\"" + launch + L"zelk-10000\\zelk.exe\" trivial", L""},
+      // The list, which reads the build record, zelk.exe and the map beside
+      // it to say whether the table may be stale.
+      {"zelk-list-1", L"", L"\"" + launch + L"zelk-1\\zelk.exe\"", L""},
       // A batch file starts the way the system documents it.
       {"cmd-file", SystemProgram(L"cmd.exe"), L"cmd.exe /c \"" + launch + L"trivial.cmd\"", L""},
   };

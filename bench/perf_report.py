@@ -132,8 +132,8 @@ def main():
             + [row[k] / 1000 for row in (zelk, floor, empty) for k in ("median", "q1", "q3")]
         )
 
-    direct, zelk1, zelk10k, cmd = (
-        starts[c] for c in ("direct", "zelk-1", "zelk-10000", "cmd-file")
+    direct, zelk1, zelk10k, cmd, list1 = (
+        starts[c] for c in ("direct", "zelk-1", "zelk-10000", "cmd-file", "zelk-list-1")
     )
     help_, list10k, add10, add10k = (
         starts[c] for c in ("help", "list-10000", "add-10", "add-10000")
@@ -143,6 +143,7 @@ def main():
         ("zelk trivial, 1 entry", ms1(report.add("start zelk", 1, zelk1, "ms")), "", ""),
         ("zelk trivial, 10,000 entries", ms1(report.add("start zelk", 10000, zelk10k, "ms")), "", ""),
         ("a .cmd file running it", ms1(report.add("start .cmd file", "", cmd, "ms")), "", ""),
+        ("zelk listing, 1 entry, build record read", ms1(report.add("zelk list", 1, list1, "ms")), "", ""),
     ]
     for label, row, target in (
         (

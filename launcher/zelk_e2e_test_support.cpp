@@ -21,6 +21,8 @@ void PrepareTestDir() {
 }
 
 void BuildLauncher(const ProgramMap& map) {
+  // The map beside it, as zelk-plus leaves them: zelk knows it is in step.
+  ASSERT_TRUE(SaveProgramMap(kMapFile, map));
   ASSERT_TRUE(WriteDataSource(kDataSourceFile, map));
   DeleteFileW(kZelk.c_str());
   ASSERT_TRUE(RebuildLauncher()) << "the launcher does not compile";

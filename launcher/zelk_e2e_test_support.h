@@ -30,8 +30,17 @@ const std::wstring kPids = kTestDir + L"\\pids.txt";
 // The programs the tests start, where the maps say they are.
 void PrepareTestDir();
 
-// The data source for `map` in the base directory and zelk.exe built from it.
+// The map file and the data source for `map` in the base directory, and
+// zelk.exe built from them.
 void BuildLauncher(const ProgramMap& map);
+
+// The line zelk adds to a list or a name not found when nothing says that
+// it was built from the map file as it is, and when it was built from
+// another.
+inline const std::string kNotConfirmedHint =
+    "无法确认 zelk.exe 与已注册的程序一致，运行 zelk-plus --rebuild 可重新编译。\n";
+inline const std::string kOutOfStepHint =
+    "zelk.exe 与已注册的程序不一致，运行 zelk-plus --rebuild 可重新编译。\n";
 
 // zelk.exe with `arguments` after its name; its output and exit code.
 int RunZelk(const std::wstring& arguments, std::string& output);

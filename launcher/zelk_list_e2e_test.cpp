@@ -38,6 +38,7 @@ TEST(LauncherListTest, PathsLineUpAfterWideNarrowAndZeroWidthCharacters) {
   };
   ProgramMap map;
   for (const Row& row : rows) map.push_back({row.name, std::wstring(L"D:\\p\\") + row.name});
+  ASSERT_TRUE(SaveProgramMap(kMapFile, map));
   ASSERT_TRUE(WriteDataSource(kDataSourceFile, map));
   DeleteFileW((std::wstring(kBaseDir) + L"\\zelk.exe").c_str());
   ASSERT_TRUE(RebuildLauncher()) << "the launcher does not compile";

@@ -98,6 +98,7 @@ const DWORD kCreateSuspended = 0x00000004;
 const DWORD kErrorElevationRequired = 740;
 const DWORD kErrorCommandLineTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE, as CreateProcessW says
 const DWORD kErrorBadExeFormat = 193;
+const DWORD kErrorFileNotFound = 2;
 const int kJobObjectExtendedLimitInformation = 9;
 const DWORD kJobKillOnClose = 0x00002000;
 const DWORD kJobBreakawayOk = 0x00000800;
@@ -172,6 +173,7 @@ __declspec(dllimport) int __stdcall WideCharToMultiByte(unsigned codePage, DWORD
                                                         char* buffer, int size,
                                                         const char* defaultChar, BOOL* usedDefault);
 __declspec(dllimport) HANDLE __stdcall LoadLibraryW(const wchar_t* name);
+__declspec(dllimport) DWORD __stdcall GetModuleFileNameW(HANDLE module, wchar_t* name, DWORD size);
 __declspec(dllimport) void* __stdcall GetProcAddress(HANDLE module, const char* name);
 }
 
@@ -1122,6 +1124,94 @@ int StartProgram(const wchar_t* path, const wchar_t* tail, bool waitForGui) {
 }
 
 // ========================================================================
+// Build record: a word when zelk.exe may not know the map's names
+// ========================================================================
+
+// zelk-plus writes zelk_build.txt beside zelk.exe after every good rebuild:
+// "zelk.exe ", "zelk_data.cpp " and, when the table came from the map file
+// as it was, "exe-map.json ", each with the file's size and 64-bit FNV-1a
+// digest, a line each. Read only where no program starts: a start pays
+// nothing for it.
+
+// Unoptimised: a millisecond more on a list does not show, and this halves
+// what the record's reading adds to every rebuild.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O0")
+#endif
+
+const int kRecordSize = 512;
+char g_record[kRecordSize];
+unsigned char g_block[1 << 16];
+wchar_t g_besideFile[kTextSize];
+
+// The file `name` beside zelk.exe (zelk.exe itself for ""): its
+// "<key><size> <digest>\n" as zelk-plus writes it into `line`, a missing file
+// as an empty one, and its first bytes into `text` when given. False when it
+// cannot be read.
+bool StampBeside(const wchar_t* name, const char* key, char* line, char* text) {
+  DWORD used = win32::GetModuleFileNameW(nullptr, g_besideFile, kTextSize);
+  if (used == 0 || used >= static_cast<DWORD>(kTextSize) - 16) return false;
+  if (name[0]) {
+    while (used > 0 && g_besideFile[used - 1] != L'\\') --used;
+    wcscpy(g_besideFile + used, name);
+  }
+  HANDLE file = win32::CreateFileW(g_besideFile, win32::kGenericRead, win32::kShareAll, nullptr,
+                                   win32::kOpenExisting, 0, nullptr);
+  const bool opened = file != reinterpret_cast<HANDLE>(-1);
+  bool good = opened || win32::GetLastError() == win32::kErrorFileNotFound;
+  unsigned long long length = 0, digest = 14695981039346656037ull;
+  DWORD read = 0;
+  while (opened && (good = win32::ReadFile(file, g_block, sizeof(g_block), &read, nullptr)) &&
+         read > 0) {
+    for (DWORD i = 0; i < read; ++i, ++length) {
+      if (text && length < kRecordSize - 1) text[length] = static_cast<char>(g_block[i]);
+      digest = (digest ^ g_block[i]) * 1099511628211ull;
+    }
+  }
+  if (opened) win32::CloseHandle(file);
+  if (text) text[length < kRecordSize - 1 ? length : kRecordSize - 1] = '\0';
+  snprintf(line, 96, "%s%llu %016llx\n", key, length, digest);
+  return good;
+}
+
+// Where `text` goes on after `prefix`, or null when it does not begin so.
+const char* After(const char* text, const char* prefix) {
+  while (*prefix && *text == *prefix) ++text, ++prefix;
+  return *prefix ? nullptr : text;
+}
+
+// One line after a list or a name not found when the table may be stale:
+// unless the record names this zelk.exe and the map file as it is now, the
+// way to rebuild, saying whether the record names another map or nothing is
+// known.
+void PrintBuildHint() {
+  char line[96];
+  const char* map = nullptr;
+  if (StampBeside(L"zelk_build.txt", "", line, g_record) &&
+      StampBeside(L"", "zelk.exe ", line, nullptr)) {
+    map = After(g_record, line);
+  }
+  // The data source's line, whatever it says: zelk cannot know the bytes its
+  // table came from.
+  while (map && *map && *map != '\n') ++map;
+  if (map && (!*map || !After(++map, "exe-map.json ") ||
+              !StampBeside(L"exe-map.json", "exe-map.json ", line, nullptr))) {
+    map = nullptr;
+  }
+  if (map && After(map, line)) return;
+  if (map) {
+    printf("zelk.exe 与已注册的程序不一致，运行 zelk-plus --rebuild 可重新编译。\n");
+  } else {
+    printf("无法确认 zelk.exe 与已注册的程序一致，运行 zelk-plus --rebuild 可重新编译。\n");
+  }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
+// ========================================================================
 // Names: the closest ones when nothing matches, and completion
 // ========================================================================
 
@@ -1229,6 +1319,7 @@ void PrintNoMatch(const wchar_t* name) {
     printf("\n");
   }
   printf("输入 zelk 查看所有程序。\n");
+  PrintBuildHint();
 }
 
 // A name in ASCII alone, which reads alike in every console encoding:
@@ -1434,6 +1525,7 @@ int ListPrograms() {
   // The empty text matches every entry, in table order.
   const std::vector<const ExeEntry*> all = FuzzyFind(L"");
   PrintProgramTable(all.data(), static_cast<int>(all.size()));
+  PrintBuildHint();
   return kZelkSuccess;
 }
 

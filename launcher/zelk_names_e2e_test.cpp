@@ -55,6 +55,7 @@ class LauncherNamesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ResetBaseDir();
+    ASSERT_TRUE(SaveProgramMap(kMapFile, NamesMap()));
     ASSERT_TRUE(WriteDataSource(kDataSourceFile, NamesMap()));
     DeleteFileW(kZelk.c_str());
     ASSERT_TRUE(RebuildLauncher()) << "the launcher does not compile";

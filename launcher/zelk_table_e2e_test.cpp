@@ -43,7 +43,9 @@ TEST(LauncherBuildTest, AwkwardNamesAndPathsAreListedAndFoundExactly) {
                          "  line\nfeed    D:\\line\nfeed.exe\n"
                          "  编辑器-新版  D:\\工具箱\\编辑器，新版.exe\n"
                          "               C:\\ends in\\\n"
-                         "  x            \n"));
+                         "  x            \n" +
+                         // The map file cannot hold such names as they are.
+                         kNotConfirmedHint));
 
   EXPECT_EQ(RunZelk(L" a\\ \"say \\\"hi\\\"\"", output), 0);
   EXPECT_EQ(output, Crlf(ProbeReport(CurrentFolder(), kConsoleProbe, {"say \"hi\""})));
@@ -96,7 +98,8 @@ TEST(LauncherBuildTest, GeneratedTableListsExactlyItsStrings) {
 
   std::string output;
   EXPECT_EQ(RunZelk(L"", output), 0);
-  const std::string want = LauncherList(map, widths);
+  // The map file cannot hold such names as they are.
+  const std::string want = LauncherList(map, widths) + Crlf(kNotConfirmedHint);
   size_t differs = 0;
   while (differs < output.size() && differs < want.size() && output[differs] == want[differs]) {
     ++differs;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixed_values.h"
+#include "launcher_record.h"
 #include "launcher_repair.h"
 #include "manager_paths.h"
 #include "progress.h"
@@ -42,7 +43,7 @@ bool CompileStep() {
   std::string reason;
   if (RebuildLauncher(reason)) {
     ShowProgress(3, 3, "zelk.exe 已重编");
-    printf("\n");
+    printf("\n%s", RecordFailureLine().c_str());
     return true;
   }
   printf("\n警告: zelk.exe 编译失败，请手动执行。\n%s", reason.c_str());

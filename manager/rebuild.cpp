@@ -94,7 +94,7 @@ bool SettleLauncher(unsigned long& readError) {
     // The run lock keeps the data source as it was compiled.
     std::string table;
     ReadWholeFile(kDataSourceFile, table);
-    WriteLauncherRecord(FileStamp(image), FileStamp(table));
+    WriteLauncherRecord(FileStamp(image), table);
   } else if (!g_aside.empty()) {
     PutLauncherBack(g_aside);
   } else {

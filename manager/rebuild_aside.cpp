@@ -82,9 +82,14 @@ std::wstring MoveLauncherAside() {
   RemoveUnfinishedLauncher();
   // A run killed during its compile left the launcher only aside: that copy
   // is the one a failed rebuild puts back.
-  if (GetFileAttributesW(kLauncher) == INVALID_FILE_ATTRIBUTES &&
-      GetLastError() == ERROR_FILE_NOT_FOUND) {
+  const DWORD attributes = GetFileAttributesW(kLauncher);
+  if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) {
     return AsideCopyToPutBack();
+  }
+  // A folder of the launcher's name is the user's: not moved, and no aside
+  // copy stands in for it to be kept or deleted.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::wstring();
   }
   int attempt = 0;
   for (int number = 1; number <= kMostAsideCopies;) {

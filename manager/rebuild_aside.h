@@ -11,7 +11,7 @@
 
 // Moves zelk.exe to an unused aside name in the base directory; returns the
 // aside path, or "" when it cannot be moved (the rebuild then goes on as it
-// would have). Without a whole zelk.exe, the aside copy that a killed run
+// would have) or is a folder. Without a whole zelk.exe, the aside copy that a killed run
 // left (AsideCopyToPutBack) is returned instead, for a failed rebuild to put
 // back.
 std::wstring MoveLauncherAside();

@@ -7,6 +7,7 @@
 #include "command_steps.h"
 #include "commands.h"
 #include "data_source.h"
+#include "launcher_record.h"
 #include "manager_paths.h"
 #include "program_map.h"
 #include "progress.h"
@@ -59,6 +60,6 @@ int RunRemoveCommand(const std::wstring& target) {
   ShowProgress(1, 3, "CPP 已更新");
   Sleep(200);
   ShowProgress(0, 3, "zelk.exe 已重编");
-  printf("\n\n已移除: %s\n", ToUtf8(target).c_str());
+  printf("\n%s\n已移除: %s\n", RecordFailureLine().c_str(), ToUtf8(target).c_str());
   return kExitSuccess;
 }

@@ -166,7 +166,7 @@ def check(case):
         faults.append("compile chain outlived the run: " + "; ".join(left))
     rc, output = run(wine("zelk-plus.exe", case["args"]), environment())
     first = output.split("\n", 1)[0].strip()
-    repair = first if first.startswith(("已修复", "警告: zelk.exe 与")) else ""
+    repair = first if first.startswith(("已修复", "无法确认", "警告: zelk.exe 与", "警告: 无法确认")) else ""
     expected = case["answer"].get(rc)
     if expected is None or expected not in output:
         faults.append("the same command again: exit %d, %r" % (rc, output[-300:]))
@@ -179,6 +179,8 @@ def check(case):
         zrc, listing = run(wine("zelk.exe", []), environment())
         if zrc != 0 or listed_names(listing) != map_names():
             faults.append("zelk lists %r, the map holds %r" % (listed_names(listing), map_names()))
+        elif "zelk-plus --rebuild" in listing:
+            faults.append("zelk cannot tell it is in step: " + listing.rstrip().rsplit("\n", 1)[-1])
     if temporaries():
         faults.append("temporaries left: %r" % temporaries())
     if wait_for_chain_end():
