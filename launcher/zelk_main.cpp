@@ -1322,6 +1322,13 @@ void PrintNoMatch(const wchar_t* name) {
   PrintBuildHint();
 }
 
+// Not on the way to a program: unoptimised, which a user cannot see and
+// every rebuild gains by.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O0")
+#endif
+
 // A name in ASCII alone, which reads alike in every console encoding:
 // printable ASCII as it is, a backslash and every other UTF-16 unit as
 // \uXXXX, which PowerShell's [regex]::Unescape turns back, as even its
@@ -1529,6 +1536,10 @@ int ListPrograms() {
   return kZelkSuccess;
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
 // The path of the program `name` stands for: the entry of that exact name,
 // else the only one whose name holds it. Otherwise says why and gives
 // nullptr. `announce` shows which entry a partial name found.
@@ -1605,6 +1616,15 @@ int Run(int argc, wchar_t** argv) {
   return StartProgram(path, ArgumentsAfter(win32::GetCommandLineW(), first), waitForGui);
 }
 
+// Only the table's lookups allocate, before anything starts, so nothing is
+// left halfway: one line, as zelk-plus and zelk-path end then. A handler
+// rather than a catch, whose tables every rebuild would compile.
+void StopForLackOfMemory() {
+  printf("内存不足，操作未完成。\n");
+  FlushAndRestoreConsole();
+  win32::TerminateProcess(win32::GetCurrentProcess(), kZelkFailure);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -1614,14 +1634,8 @@ int wmain(int argc, wchar_t** argv) {
   // Before UTF-8 is set, so that no way out leaves the console in it.
   win32::SetConsoleCtrlHandler(OnConsoleEvent, 1);
   UseUtf8Output();
-  int code = kZelkFailure;
-  try {
-    code = Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    // Only the table's lookups allocate, before anything starts, so nothing
-    // is left halfway: one line, as zelk-plus and zelk-path end then.
-    printf("内存不足，操作未完成。\n");
-  }
+  std::set_new_handler(StopForLackOfMemory);
+  const int code = Run(argc, argv);
   FlushAndRestoreConsole();
   return code;
 }

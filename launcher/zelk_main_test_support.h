@@ -14,9 +14,10 @@ const ExeEntry g_exeMap[] = {{L"x", L"x.exe"}};
 const int g_exeCount = 1;
 const wchar_t* FindExe(const wchar_t*) { return nullptr; }
 // Set by a test, the lookup runs out of memory, as the generated one does
-// when its vector cannot grow.
+// when its vector cannot grow: an allocation no system can give.
 bool g_fuzzyFindFails = false;
+void* volatile g_fuzzyFindBlock = nullptr;
 std::vector<const ExeEntry*> FuzzyFind(const wchar_t*) {
-  if (g_fuzzyFindFails) throw std::bad_alloc();
+  if (g_fuzzyFindFails) g_fuzzyFindBlock = ::operator new(static_cast<size_t>(-1) / 2);
   return {};
 }
