@@ -58,12 +58,6 @@ size_t SectionsEnd(const std::string& bytes) {
   return end;
 }
 
-std::string OwnImage() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return ReadFileBytes(std::wstring(path, length));
-}
-
 TEST(LauncherImageTest, WholeOnlyWithEveryHeaderAndSectionInTheFile) {
   const std::string small = SmallImage();
   const size_t table = 0x98 + 240;
@@ -103,7 +97,7 @@ TEST(LauncherImageTest, WholeOnlyWithEveryHeaderAndSectionInTheFile) {
 // The linker's own output, as the test program is: whole, and not whole once
 // any part of its sections is missing.
 TEST(LauncherImageTest, ALinkedProgramCutAnywhereIsNotWhole) {
-  const std::string image = OwnImage();
+  const std::string image = ThisProgramsImage();
   const size_t end = SectionsEnd(image);
   ASSERT_GT(end, 8192u);
   ASSERT_LE(end, image.size());

@@ -11,18 +11,12 @@
 
 namespace {
 
-std::string OwnImage() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return ReadFileBytes(std::wstring(path, length));
-}
-
 // Every state of zelk.exe and its record against the map's data source: a
 // verdict of in step or out of step only where the record names this very
 // image; no record, an unreadable one or one of another image leave it
 // unknown; a folder of its name is no launcher at all.
 TEST(LauncherRepairTest, VerdictComesFromTheRecordOfThisImageOnly) {
-  const std::string image = OwnImage();
+  const std::string image = ThisProgramsImage();
   ASSERT_GT(image.size(), 4096u);
   const std::string table = "const ExeEntry g_exeMap[] = {\r\n};\r\n";
   const std::string other = table + "// another\r\n";

@@ -33,6 +33,12 @@ std::string ReadFileBytes(const std::wstring& path) {
   return bytes;
 }
 
+std::string ThisProgramsImage() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return ReadFileBytes(std::wstring(path, length));
+}
+
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -13,6 +13,9 @@ std::wstring TempFile(const wchar_t* prefix);
 // The file's bytes, or "" when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 
+// The bytes of the running test program's own image: a real linked program.
+std::string ThisProgramsImage();
+
 // Replaces the file's content; a failure fails the current test.
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
